@@ -1,0 +1,165 @@
+// The game executable: opens a content pack, loads its first scene and runs
+// frames until the game quits (or, with --frames, for that many frames).
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "engine/assets/Assets.h"
+#include "engine/core/Log.h"
+#include "engine/scene/World.h"
+
+namespace {
+
+struct Options {
+    std::string content;
+    std::string dataDir;
+    std::string logFile;
+    bool headless = false;
+    long frames = -1;  // -1: until the game quits
+    float dt = 0;      // 0: real time
+};
+
+void usage() {
+    std::fprintf(stderr,
+                 "usage: velmor [--content DIR] [--data-dir DIR] [--headless] [--frames N] [--dt SECONDS] [--log FILE]\n"
+                 "  --content DIR   content pack (default: the demo pack)\n"
+                 "  --data-dir DIR  folder of the saved game, settings and preferences\n"
+                 "  --headless      no window, no sound device\n"
+                 "  --frames N      stop after N frames\n"
+                 "  --dt SECONDS    fixed frame time, for repeatable runs\n"
+                 "  --log FILE      also write the log to FILE\n");
+}
+
+bool parse(int argc, char** argv, Options& o, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) {
+                error = a + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--content") {
+            if (!value(o.content)) return false;
+        } else if (a == "--data-dir") {
+            if (!value(o.dataDir)) return false;
+        } else if (a == "--log") {
+            if (!value(o.logFile)) return false;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--frames") {
+            if (!value(v)) return false;
+            char* end = nullptr;
+            o.frames = std::strtol(v.c_str(), &end, 10);
+            if (!end || *end || o.frames < 0) {
+                error = "--frames needs a whole number, not \"" + v + "\"";
+                return false;
+            }
+        } else if (a == "--dt") {
+            if (!value(v)) return false;
+            char* end = nullptr;
+            o.dt = std::strtof(v.c_str(), &end);
+            if (!end || *end || !(o.dt > 0) || o.dt > 1) {
+                error = "--dt needs seconds between 0 and 1, not \"" + v + "\"";
+                return false;
+            }
+        } else if (a == "--help" || a == "-h") {
+            usage();
+            std::exit(0);
+        } else {
+            error = "unknown option \"" + a + "\"";
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string defaultContent(const char* argv0) {
+    // Next to the source tree when run from a build folder, else ./content/demo.
+#ifdef VELMOR_SOURCE_DIR
+    (void)argv0;
+    return std::string(VELMOR_SOURCE_DIR) + "/content/demo";
+#else
+    (void)argv0;
+    return "content/demo";
+#endif
+}
+
+// Loads the pack's first scene: "startScene" {"bundle", "scene"} when the pack
+// names one, else the first scene of the engine's own list.
+bool loadFirstScene(eng::Assets& assets, std::string& error) {
+    const auto& s = assets.packSettings();
+    if (auto it = s.find("startScene"); it != s.end() && it->is_object()) {
+        std::string bundle = it->value("bundle", std::string());
+        std::string scene = it->value("scene", std::string());
+        auto r = assets.loadSceneFromBundle(bundle, scene);
+        if (r->failed()) error = r->error;
+        return !r->failed();
+    }
+    if (assets.builtInScenes().empty()) {
+        error = "the content pack lists no scenes";
+        return false;
+    }
+    auto r = assets.loadScene(assets.builtInScenes().front());
+    if (r->failed()) error = r->error;
+    return !r->failed();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options opt;
+    std::string error;
+    if (!parse(argc, argv, opt, error)) {
+        std::fprintf(stderr, "velmor: %s\n", error.c_str());
+        usage();
+        return 2;
+    }
+    if (opt.content.empty()) opt.content = defaultContent(argv[0]);
+    if (!opt.logFile.empty() && !eng::Log::setFile(opt.logFile)) {
+        std::fprintf(stderr, "velmor: cannot write the log file %s\n", opt.logFile.c_str());
+        return 2;
+    }
+
+    eng::World world;
+    world.setHeadless(opt.headless);
+    eng::Assets& assets = eng::Assets::instance();
+    if (!assets.openPack(opt.content, error)) {
+        eng::logError("velmor: ", error);
+        std::fprintf(stderr, "velmor: %s\n", error.c_str());
+        return 3;
+    }
+    if (!loadFirstScene(assets, error)) {
+        std::fprintf(stderr, "velmor: cannot load the first scene: %s\n", error.c_str());
+        return 3;
+    }
+
+    using clock = std::chrono::steady_clock;
+    auto last = clock::now();
+    const float realFrame = 1.0f / 60.0f;
+    for (long n = 0; opt.frames < 0 || n < opt.frames; ++n) {
+        float dt = opt.dt;
+        if (dt <= 0) {
+            auto now = clock::now();
+            dt = std::chrono::duration<float>(now - last).count();
+            last = now;
+            if (n == 0) dt = realFrame;
+        }
+        world.frame(dt);
+        if (world.quitRequested()) break;
+        if (opt.dt <= 0 && !opt.headless) {
+            // Without a display to pace us, hold the frame rate near 60 Hz.
+            auto spent = clock::now() - last;
+            auto target = std::chrono::duration<float>(realFrame);
+            if (spent < target) std::this_thread::sleep_for(target - spent);
+        }
+    }
+    world.applicationQuit();
+    eng::logInfo("velmor: ran ", eng::Time::frameCount(), " frames, scene \"", world.activeScene().name, "\"");
+    return 0;
+}
