@@ -16,6 +16,8 @@ World* World::current() { return g_world; }
 
 World::World() {
     g_world = this;
+    // One world runs at a time; a new one starts its clock from zero.
+    Time::clock() = Clock{};
     RoutineScheduler::setCurrent(&routines_);
     layerNames_[0] = "Default";
     layerNames_[1] = "TransparentFX";
