@@ -57,9 +57,11 @@ public:
     virtual void awake() {}
     virtual void onEnable() {}
     virtual void start() {}
-    virtual void fixedUpdate() { flags_ &= ~kWantsFixed; }
-    virtual void update() { flags_ &= ~kWantsUpdate; }
-    virtual void lateUpdate() { flags_ &= ~kWantsLate; }
+    // The base versions mark the component as not needing the call, so the
+    // world drops it from that phase's list at the frame end.
+    virtual void fixedUpdate() { dropFrom(kWantsFixed); }
+    virtual void update() { dropFrom(kWantsUpdate); }
+    virtual void lateUpdate() { dropFrom(kWantsLate); }
     virtual void onDisable() {}
     virtual void onDestroy() {}
     virtual void onApplicationQuit() {}
@@ -89,6 +91,11 @@ private:
     friend struct ClassInfo;
 
     static constexpr unsigned kWantsUpdate = 1, kWantsFixed = 2, kWantsLate = 4;
+    static inline bool s_listsChanged = false;
+    void dropFrom(unsigned flag) {
+        flags_ &= ~flag;
+        s_listsChanged = true;
+    }
 
     GameObject* gameObject_ = nullptr;
     const ClassInfo* classInfo_ = nullptr;

@@ -359,9 +359,12 @@ void World::frame(float dt) {
     processDestroys();
     routines_.sweep();
     // Drop components whose base callbacks told us they do nothing.
-    std::erase_if(updateList_, [](Component* c) { return !(c->flags_ & Component::kWantsUpdate); });
-    std::erase_if(fixedList_, [](Component* c) { return !(c->flags_ & Component::kWantsFixed); });
-    std::erase_if(lateList_, [](Component* c) { return !(c->flags_ & Component::kWantsLate); });
+    if (Component::s_listsChanged) {
+        Component::s_listsChanged = false;
+        std::erase_if(updateList_, [](Component* c) { return !(c->flags_ & Component::kWantsUpdate); });
+        std::erase_if(fixedList_, [](Component* c) { return !(c->flags_ & Component::kWantsFixed); });
+        std::erase_if(lateList_, [](Component* c) { return !(c->flags_ & Component::kWantsLate); });
+    }
     if (pendingBuilder_) applySceneChange();
 }
 

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The runner exits 0 after a normal headless run, 2 on bad options and 3 when
+# the content cannot be loaded, each with a message that says why.
+set -u
+velmor=$1
+src=$2
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail=0
+
+expect() {  # expect CODE PATTERN -- args...
+  local code=$1 pattern=$2
+  shift 3
+  "$velmor" "$@" >"$tmp/out" 2>&1
+  local rc=$?
+  if [ "$rc" != "$code" ]; then
+    echo "FAIL: velmor $* exited $rc, expected $code"; cat "$tmp/out"; fail=1; return
+  fi
+  if ! grep -q -- "$pattern" "$tmp/out"; then
+    echo "FAIL: velmor $* did not print '$pattern'"; cat "$tmp/out"; fail=1; return
+  fi
+  echo "ok: velmor $* -> $rc"
+}
+
+expect 0 'loaded from bundle' -- --headless --frames 120 --dt 0.02 --content "$src/content/demo" --data-dir "$tmp/data" --log "$tmp/run.log"
+grep -q 'loaded from bundle' "$tmp/run.log" || { echo "FAIL: the log file misses the scene load"; fail=1; }
+expect 2 'unknown option' -- --headless --bogus
+expect 2 'needs a whole number' -- --headless --frames lots
+expect 2 'needs seconds' -- --headless --dt 0
+expect 3 'is not a folder' -- --headless --frames 1 --content "$tmp/no-such-pack"
+mkdir -p "$tmp/empty-pack"
+expect 3 'lists no scenes' -- --headless --frames 1 --content "$tmp/empty-pack"
+exit $fail

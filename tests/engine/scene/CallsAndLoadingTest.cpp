@@ -1,0 +1,236 @@
+// Calls by method name, and scenes and templates read from JSON.
+#include <gtest/gtest.h>
+
+#include "engine/scene/Registry.h"
+#include "tests/support/TestWorld.h"
+
+namespace {
+
+struct Target : eng::Component {
+    std::vector<std::string> got;
+    void ping() { got.push_back("ping"); }
+    void say(std::string s) { got.push_back("say " + s); }
+    void count(int n) { got.push_back("count " + std::to_string(n)); }
+    void scale(float f) { got.push_back("scale " + std::to_string(f)); }
+    void toggle(bool b) { got.push_back(b ? "on" : "off"); }
+    void take(eng::Object* o) { got.push_back(o ? "object" : "null"); }
+};
+VELMOR_COMPONENT(Target, "Target", "Component") {
+    c.method("ping", &Target::ping)
+        .method("say", &Target::say)
+        .method("count", &Target::count)
+        .method("scale", &Target::scale)
+        .method("toggle", &Target::toggle)
+        .method("take", &Target::take);
+}
+
+struct DerivedTarget : Target {
+    void ping2() { got.push_back("ping2"); }
+};
+VELMOR_COMPONENT(DerivedTarget, "DerivedTarget", "Target") { c.method("ping2", &DerivedTarget::ping2); }
+
+enum class Mood { Calm = 0, Angry = 2 };
+
+struct Row {
+    std::string state;
+    int frames = 0;
+    static void describe(eng::StructFields<Row>& f) { f.field("state", &Row::state).field("frames", &Row::frames); }
+};
+
+struct Holder : eng::Component {
+    int count = 7;
+    float speed = 1.5f;
+    double precise = 0;
+    bool on = true;
+    std::string title = "default";
+    eng::Vec3 where{1, 2, 3};
+    eng::Color tint{1, 1, 1, 1};
+    Mood mood = Mood::Calm;
+    std::vector<std::string> names;
+    std::vector<Row> rows;
+    eng::Ref<eng::GameObject> other;
+    eng::Ref<eng::Transform> otherTransform;
+    eng::Ref<Target> target;
+    eng::Ref<Holder> self;
+};
+VELMOR_COMPONENT(Holder, "Holder", "Component") {
+    c.field("count", &Holder::count)
+        .field("speed", &Holder::speed)
+        .field("precise", &Holder::precise)
+        .field("on", &Holder::on)
+        .field("title", &Holder::title)
+        .field("where", &Holder::where)
+        .field("tint", &Holder::tint)
+        .field("mood", &Holder::mood)
+        .field("names", &Holder::names)
+        .field("rows", &Holder::rows)
+        .field("other", &Holder::other)
+        .field("otherTransform", &Holder::otherTransform)
+        .field("target", &Holder::target)
+        .field("self", &Holder::self);
+}
+
+TEST(CallsByName, EachArgumentKindAndUnknownNames) {
+    eng::test::TestWorld t;
+    auto* go = t.world.createObject("T");
+    auto* a = go->addComponent<Target>();
+    auto* b = go->addComponent<DerivedTarget>();
+
+    EXPECT_EQ(go->sendMessage("ping"), 2);  // both expose it (b through its base)
+    EXPECT_EQ(go->sendMessage("ping2"), 1);
+    go->sendMessage("say", "hi");
+    go->sendMessage("count", 3);
+    go->sendMessage("scale", 2);  // an int passes for a float
+    go->sendMessage("toggle", true);
+    go->sendMessage("take", static_cast<eng::Object*>(go));
+    go->sendMessage("ping", "ignored");  // no-parameter methods ignore the argument
+    EXPECT_EQ(a->got, (std::vector<std::string>{"ping", "say hi", "count 3", "scale 2.000000", "on", "object", "ping"}));
+    EXPECT_EQ(b->got.front(), "ping");
+    EXPECT_EQ(b->got[1], "ping2");
+
+    t.log.clear();
+    EXPECT_EQ(go->sendMessage("nothing"), 0);
+    EXPECT_TRUE(t.log.contains("SendMessage nothing has no receiver"));
+    EXPECT_FALSE(a->call("count", "three"));  // wrong argument kind: logged, not called
+    EXPECT_TRUE(t.log.contains("takes a int argument, not a string"));
+    EXPECT_FALSE(a->call("missing"));
+    EXPECT_TRUE(t.log.contains("No method \"missing\""));
+}
+
+TEST(SceneLoading, FieldsOfEveryKindAndReferencesByPath) {
+    eng::test::TestWorld t;
+    const char* scene = R"({"objects": [
+      {"name": "Root", "tag": "Player", "layer": "UI", "position": [1, 2, 3], "rotation": {"euler": [0, 0, 90]},
+       "scale": [2, 2, 1],
+       "components": [{"type": "Holder", "count": 4, "speed": 0.25, "precise": 1e-9, "on": false, "title": "t",
+                       "where": [4, 5], "tint": "#FF000080", "mood": 2, "names": ["a", "b"],
+                       "rows": [{"state": "idle", "frames": 3}, {"state": "run"}],
+                       "other": "Root/Child", "otherTransform": "Other", "target": "Other", "self": "Root"}],
+       "children": [{"name": "Child", "position": [1, 0, 0]}]},
+      {"name": "Other", "components": [{"type": "Target"}]}
+    ]})";
+    ASSERT_EQ(t.load(scene), 0);
+    auto* root = t.find("Root");
+    ASSERT_NE(root, nullptr);
+    auto* h = root->getComponent<Holder>();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(root->tag(), "Player");
+    EXPECT_EQ(root->layer(), 5);
+    EXPECT_EQ(h->count, 4);
+    EXPECT_FLOAT_EQ(h->speed, 0.25f);
+    EXPECT_DOUBLE_EQ(h->precise, 1e-9);
+    EXPECT_FALSE(h->on);
+    EXPECT_EQ(h->title, "t");
+    EXPECT_EQ(h->where, (eng::Vec3{4, 5, 0}));
+    EXPECT_FLOAT_EQ(h->tint.r, 1);
+    EXPECT_NEAR(h->tint.a, 128 / 255.0f, 1e-6);
+    EXPECT_EQ(h->mood, Mood::Angry);
+    EXPECT_EQ(h->names, (std::vector<std::string>{"a", "b"}));
+    ASSERT_EQ(h->rows.size(), 2u);
+    EXPECT_EQ(h->rows[1].state, "run");
+    EXPECT_EQ(h->rows[1].frames, 0);
+    EXPECT_EQ(h->other.get(), t.find("Child"));
+    EXPECT_EQ(h->otherTransform.get(), t.find("Other")->transform());
+    EXPECT_EQ(h->target.get(), t.find("Other")->getComponent<Target>());
+    EXPECT_EQ(h->self.get(), h);
+    // The child's world position goes through the parent's scale and rotation.
+    eng::Vec3 p = t.find("Child")->transform()->position();
+    EXPECT_NEAR(p.x, 1, 1e-5);
+    EXPECT_NEAR(p.y, 4, 1e-5);
+}
+
+TEST(SceneLoading, BadFieldsAreReportedWithFileAndObjectAndTheLoadGoesOn) {
+    eng::test::TestWorld t;
+    const char* scene = R"({"objects": [
+      {"name": "Bad", "components": [
+          {"type": "Holder", "count": "four", "nosuch": 1, "other": "Missing/Path", "speed": 3},
+          {"type": "NoSuchClass"}
+      ], "wat": 1},
+      {"name": "Fine", "layer": "NoSuchLayer"}
+    ]})";
+    EXPECT_EQ(t.load(scene, "rooms/bad.scene"), 6);
+    auto* bad = t.find("Bad");
+    ASSERT_NE(bad, nullptr);
+    auto* h = bad->getComponent<Holder>();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->count, 7) << "a bad value keeps the default";
+    EXPECT_FLOAT_EQ(h->speed, 3) << "later good fields are still read";
+    EXPECT_NE(t.find("Fine"), nullptr);
+    for (const char* want : {"rooms/bad.scene: object \"Bad\": Holder.count: expected an integer",
+                             "unknown field \"nosuch\"", "broken reference: no object at \"Missing/Path\"",
+                             "unknown component class \"NoSuchClass\"", "unknown object member \"wat\"",
+                             "object \"Fine\": unknown layer"})
+        EXPECT_TRUE(t.log.contains(want)) << want;
+}
+
+TEST(SceneLoading, ParseErrorsAreClear) {
+    nlohmann::json doc;
+    std::string err;
+    EXPECT_FALSE(eng::parseSceneJson("{ not json", "x.scene", doc, err, false));
+    EXPECT_NE(err.find("x.scene: not valid JSON"), std::string::npos);
+    EXPECT_FALSE(eng::parseSceneJson("{\"objects\": 3}", "y.scene", doc, err, false));
+    EXPECT_NE(err.find("needs a list \"objects\""), std::string::npos);
+    EXPECT_FALSE(eng::parseSceneJson("[]", "z.prefab", doc, err, true));
+}
+
+TEST(Instantiate, TemplatesAndLiveObjectsAreCopiedWithInnerReferencesRemapped) {
+    eng::test::TestWorld t;
+    eng::PrefabAsset prefab;
+    prefab.path = "Assets/Prefabs/thing.prefab";
+    std::string err;
+    ASSERT_TRUE(eng::parseSceneJson(R"({"name": "ActionBar", "components": [{"type": "Holder", "other": "ActionBar/Button"}],
+        "children": [{"name": "Button", "components": [{"type": "Target"}]}]})",
+                                    "thing.prefab", prefab.root, err, true))
+        << err;
+    auto* parent = t.world.createObject("Canvas_UI");
+    auto* copy = eng::instantiate(prefab, parent->transform());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->name(), "ActionBar(Clone)");
+    EXPECT_EQ(copy->transform()->parent(), parent->transform());
+    auto* h = copy->getComponent<Holder>();
+    EXPECT_EQ(h->other.get(), copy->transform()->find("Button")->gameObject());
+
+    h->count = 42;
+    h->self = h;
+    auto* outside = t.world.createObject("Outside");
+    h->otherTransform = outside->transform();
+    copy->transform()->setPosition({5, 6, 0});
+    auto* twin = eng::instantiate(copy);
+    EXPECT_EQ(twin->name(), "ActionBar(Clone)(Clone)");
+    auto* h2 = twin->getComponent<Holder>();
+    EXPECT_EQ(h2->count, 42);
+    EXPECT_EQ(h2->self.get(), h2) << "a reference into the copied tree points into the copy";
+    EXPECT_EQ(h2->other.get(), twin->transform()->find("Button")->gameObject());
+    EXPECT_EQ(h2->otherTransform.get(), outside->transform()) << "a reference outside stays";
+    EXPECT_EQ(twin->transform()->position(), (eng::Vec3{5, 6, 0}));
+}
+
+TEST(Lookups, ByNamePathTagTypeAndClassName) {
+    eng::test::TestWorld t;
+    ASSERT_EQ(t.load(R"({"objects": [
+      {"name": "Canvas_UI", "children": [{"name": "Panel", "children": [{"name": "Title", "tag": "MessageBox",
+         "components": [{"type": "DerivedTarget"}]}]}]},
+      {"name": "Hidden", "active": false, "tag": "MessageBox", "components": [{"type": "Target"}]},
+      {"name": "Box2", "tag": "MessageBox"}
+    ]})"),
+              0);
+    EXPECT_NE(eng::find("Title"), nullptr);
+    EXPECT_NE(eng::find("Canvas_UI/Panel/Title"), nullptr);
+    EXPECT_EQ(eng::find("Canvas_UI/Nope"), nullptr);
+    EXPECT_EQ(eng::find("Hidden"), nullptr) << "inactive objects are not found by name";
+    EXPECT_EQ(t.world.findGameObjectsWithTag("MessageBox").size(), 2u);
+    EXPECT_TRUE(t.world.anyWithTag("MessageBox"));
+    EXPECT_EQ(t.world.findObjectsOfType<Target>().size(), 1u);
+    EXPECT_EQ(t.world.findObjectsOfType<Target>(true).size(), 2u);
+    auto* canvas = eng::find("Canvas_UI");
+    EXPECT_NE(canvas->getComponentInChildren<Target>(), nullptr);
+    EXPECT_NE(canvas->getComponentInChildren("Target"), nullptr) << "a base class name finds a derived class";
+    auto* title = eng::find("Title");
+    EXPECT_EQ(title->getComponent("DerivedTarget"), title->getComponent<Target>());
+    EXPECT_EQ(title->getComponentInParent<Target>(), title->getComponent<Target>());
+    EXPECT_EQ(canvas->getComponentInParent<Target>(), nullptr);
+    title->setTag("Untagged");
+    EXPECT_EQ(t.world.findGameObjectsWithTag("MessageBox").size(), 1u);
+}
+
+}  // namespace
