@@ -1,0 +1,331 @@
+#include "engine/platform/VideoPlayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Registry.h"
+
+namespace eng {
+
+VELMOR_COMPONENT(VideoPlayer, "VideoPlayer", "Component") {
+    c.field("url", &VideoPlayer::url);
+    c.method("play", &VideoPlayer::play);
+    c.method("stop", &VideoPlayer::stop);
+}
+
+namespace {
+std::string avError(int err) {
+    char buf[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(err, buf, sizeof buf);
+    return buf;
+}
+
+// A file may only be played from inside the streaming assets folder.
+bool insideStreamingAssets(const std::string& file, std::string& why) {
+    const std::string root = streamingAssetsPath();
+    if (root.empty()) {
+        why = "no content pack is open";
+        return false;
+    }
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path r = fs::weakly_canonical(root, ec);
+    if (ec) {
+        why = "the streaming assets folder cannot be resolved";
+        return false;
+    }
+    fs::path f = fs::weakly_canonical(file, ec);
+    if (ec) {
+        why = ec.message();
+        return false;
+    }
+    auto [rEnd, fIt] = std::mismatch(r.begin(), r.end(), f.begin(), f.end());
+    if (rEnd != r.end() || fIt == f.end()) {
+        why = "it is outside the streaming assets folder " + r.string();
+        return false;
+    }
+    return true;
+}
+
+// Decoders conceal most damage; a run of this many packets that still fail
+// means the rest of the file is not worth trying.
+constexpr int kMaxBadPackets = 32;
+}  // namespace
+
+struct VideoPlayer::Decoder {
+    AVFormatContext* fmt = nullptr;
+    AVCodecContext* codec = nullptr;
+    SwsContext* sws = nullptr;
+    AVPacket* packet = nullptr;
+    AVFrame* next = nullptr;  // decoded, not yet due
+    bool haveNext = false;
+    double nextPts = 0;
+    int64_t decoded = 0;  // pictures decoded so far
+    int stream = -1;
+    double timeBase = 0;
+    double fps = 0;
+    bool drained = false;    // the decoder gave its last picture
+    bool sentFlush = false;  // end of input told to the decoder
+    int badPackets = 0;
+    double lastPts = -1;
+    std::string file;
+
+    ~Decoder() {
+        sws_freeContext(sws);
+        av_frame_free(&next);
+        av_packet_free(&packet);
+        avcodec_free_context(&codec);
+        avformat_close_input(&fmt);
+    }
+
+    bool open(const std::string& path, std::string& error) {
+        file = path;
+        int err = avformat_open_input(&fmt, path.c_str(), nullptr, nullptr);
+        if (err < 0) {
+            error = avError(err);
+            return false;
+        }
+        if ((err = avformat_find_stream_info(fmt, nullptr)) < 0) {
+            error = "no stream information: " + avError(err);
+            return false;
+        }
+        const AVCodec* dec = nullptr;
+        stream = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, &dec, 0);
+        if (stream < 0 || !dec) {
+            error = stream == AVERROR_DECODER_NOT_FOUND ? "no decoder for its video" : "no video in it";
+            return false;
+        }
+        AVStream* st = fmt->streams[stream];
+        codec = avcodec_alloc_context3(dec);
+        if (!codec || avcodec_parameters_to_context(codec, st->codecpar) < 0) {
+            error = "cannot set up the decoder";
+            return false;
+        }
+        if ((err = avcodec_open2(codec, dec, nullptr)) < 0) {
+            error = "cannot open the decoder: " + avError(err);
+            return false;
+        }
+        if (codec->width <= 0 || codec->height <= 0 || codec->width > 16384 || codec->height > 16384) {
+            error = "bad picture size";
+            return false;
+        }
+        packet = av_packet_alloc();
+        next = av_frame_alloc();
+        if (!packet || !next) {
+            error = "out of memory";
+            return false;
+        }
+        timeBase = av_q2d(st->time_base);
+        AVRational rate = av_guess_frame_rate(fmt, st, nullptr);
+        fps = (rate.num > 0 && rate.den > 0) ? av_q2d(rate) : 0;
+        if (!(fps > 0 && fps < 1000)) fps = 25;
+        return true;
+    }
+
+    double length() const {
+        AVStream* st = fmt->streams[stream];
+        if (st->duration != AV_NOPTS_VALUE && st->duration > 0) return double(st->duration) * timeBase;
+        if (fmt->duration != AV_NOPTS_VALUE && fmt->duration > 0) return double(fmt->duration) / AV_TIME_BASE;
+        return 0;
+    }
+
+    uint64_t frameCount() const {
+        AVStream* st = fmt->streams[stream];
+        if (st->nb_frames > 0) return uint64_t(st->nb_frames);
+        return uint64_t(std::llround(length() * fps));
+    }
+
+    // Decodes the next picture into `next`. False at the end of the video or
+    // when the rest cannot be decoded (then `error` says why).
+    bool decodeNext(std::string& error) {
+        for (;;) {
+            int err = avcodec_receive_frame(codec, next);
+            if (err == 0) {
+                int64_t ts = next->best_effort_timestamp;
+                if (ts == AV_NOPTS_VALUE) ts = next->pts;
+                double pts = ts != AV_NOPTS_VALUE ? (double(ts) - startTime()) * timeBase : double(decoded) / fps;
+                // Pictures must move forward; a damaged stamp does not go back.
+                if (pts <= lastPts) pts = lastPts + 1.0 / fps;
+                nextPts = pts;
+                lastPts = pts;
+                ++decoded;
+                return true;
+            }
+            if (err == AVERROR_EOF) {
+                drained = true;
+                return false;
+            }
+            if (err != AVERROR(EAGAIN)) {
+                error = "decoding failed: " + avError(err);
+                return false;
+            }
+            if (sentFlush) {
+                drained = true;
+                return false;
+            }
+            // The decoder wants input.
+            err = av_read_frame(fmt, packet);
+            if (err < 0) {
+                // End of the file (or a read error, which ends it the same way).
+                if (err != AVERROR_EOF) logWarning("Video ", file, ": read failed: ", avError(err));
+                avcodec_send_packet(codec, nullptr);
+                sentFlush = true;
+                continue;
+            }
+            if (packet->stream_index == stream) {
+                err = avcodec_send_packet(codec, packet);
+                if (err < 0 && err != AVERROR(EAGAIN)) {
+                    if (badPackets == 0) logWarning("Video ", file, ": damaged data: ", avError(err));
+                    if (++badPackets >= kMaxBadPackets) {
+                        av_packet_unref(packet);
+                        error = "too much damaged data";
+                        return false;
+                    }
+                } else {
+                    badPackets = 0;
+                }
+            }
+            av_packet_unref(packet);
+        }
+    }
+
+    double startTime() const {
+        AVStream* st = fmt->streams[stream];
+        return st->start_time != AV_NOPTS_VALUE ? double(st->start_time) : 0.0;
+    }
+
+    bool toRgba(const AVFrame* f, std::vector<uint8_t>& out, int& w, int& h) {
+        sws = sws_getCachedContext(sws, f->width, f->height, AVPixelFormat(f->format), f->width, f->height,
+                                   AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        if (!sws) return false;
+        out.resize(size_t(f->width) * size_t(f->height) * 4);
+        uint8_t* dst[4] = {out.data(), nullptr, nullptr, nullptr};
+        int stride[4] = {f->width * 4, 0, 0, 0};
+        if (sws_scale(sws, f->data, f->linesize, 0, f->height, dst, stride) != f->height) return false;
+        w = f->width;
+        h = f->height;
+        return true;
+    }
+};
+
+VideoPlayer::VideoPlayer() = default;
+VideoPlayer::~VideoPlayer() = default;
+
+bool VideoPlayer::open() {
+    close();
+    std::string why;
+    if (url.empty()) {
+        logError("Video player on \"", gameObject() ? gameObject()->path() : "", "\": no file to play");
+        return false;
+    }
+    if (!insideStreamingAssets(url, why)) {
+        logError("Video ", url, " refused: ", why);
+        return false;
+    }
+    auto d = std::make_unique<Decoder>();
+    if (!d->open(url, why)) {
+        logError("Video ", url, " cannot be played: ", why);
+        return false;
+    }
+    length_ = d->length();
+    frameRate_ = float(d->fps);
+    frameCount_ = d->frameCount();
+    dec_ = std::move(d);
+    openedUrl_ = url;
+    return true;
+}
+
+void VideoPlayer::close() {
+    dec_.reset();
+    openedUrl_.clear();
+    playing_ = false;
+    time_ = 0;
+    length_ = 0;
+    frameCount_ = 0;
+    frameRate_ = 0;
+    frame_ = -1;
+    pixels_.clear();
+    width_ = height_ = 0;
+}
+
+void VideoPlayer::play() {
+    if (playing_) return;
+    if (!dec_ || openedUrl_ != url) {
+        if (!open()) return;
+    }
+    playing_ = true;
+    advance();
+}
+
+void VideoPlayer::stop() { close(); }
+
+void VideoPlayer::onDisable() {
+    if (dec_) close();
+}
+
+void VideoPlayer::update() {
+    if (!playing_) return;
+    time_ += Time::deltaTime();
+    advance();
+}
+
+void VideoPlayer::advance() {
+    Decoder& d = *dec_;
+    bool shown = false;
+    std::string error;
+    bool failed = false;
+    for (;;) {
+        if (!d.haveNext) {
+            if (d.drained || !d.decodeNext(error)) {
+                failed = !error.empty();
+                break;
+            }
+            d.haveNext = true;
+        }
+        if (d.nextPts > time_ + 1e-9) break;
+        // Due: this one replaces the picture; a later one that is also due
+        // replaces it in turn, so a slow frame skips pictures.
+        if (!d.toRgba(d.next, pixels_, width_, height_)) {
+            error = "picture conversion failed";
+            failed = true;
+            break;
+        }
+        frame_ = d.decoded - 1;
+        shown = true;
+        d.haveNext = false;
+    }
+    if (shown) ++serial_;
+    if (failed) {
+        logError("Video ", d.file, ": ", error, "; stopped");
+        playing_ = false;
+        return;
+    }
+    if (!d.haveNext && d.drained) {
+        // Past the last picture: the video ends once its last picture has
+        // had its time on screen.
+        const double end = std::max(length_, d.lastPts + 1.0 / d.fps);
+        if (d.decoded == 0) {
+            logError("Video ", d.file, ": no picture could be decoded");
+            playing_ = false;
+            return;
+        }
+        if (time_ >= end - 1e-9) {
+            time_ = end;
+            playing_ = false;
+        }
+    }
+}
+
+}  // namespace eng
