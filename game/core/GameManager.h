@@ -1,0 +1,60 @@
+#pragma once
+// The persistent scene and asset loader: every scene after start-up is loaded
+// through Load, every asset of a bundle through LoadCustomFile; it also
+// preloads the standard bundles and talks to the game service.
+#include <memory>
+#include <string>
+
+#include "engine/assets/Assets.h"
+#include "engine/core/Event.h"
+#include "engine/render/Sprite.h"
+#include "engine/scene/Component.h"
+#include "game/core/ScriptableContainer.h"
+
+class GameManager : public eng::Component {
+public:
+    // The instance; made on a new object "GameManager" when there is none.
+    static GameManager* Instance();
+
+    // The manifest request of the first scene load (later loads skip it).
+    eng::AssetRequestPtr isManifestLoaded;
+    // Can be subscribed to; nothing raises it.
+    static inline eng::Event<eng::GameObject*> OnPrefabLoaded;
+
+    std::shared_ptr<ScriptableContainer> cursorContainer;
+    std::shared_ptr<eng::Sprite> booksEnglish;
+    std::shared_ptr<eng::Sprite> booksFrench;
+    std::shared_ptr<eng::Sprite> booksOther;
+    bool isInitialized = false;
+    bool isSceneLoading = false;
+
+    // Starts the preload once per run.
+    void Initialize();
+    // Starts loading a scene from its bundle; ignored while a load runs.
+    void Load(const std::string& sceneName);
+
+    // The asset stored under `pathWithExt` in `bundle`, or null.
+    template <typename T>
+    static std::shared_ptr<T> LoadCustomFile(const std::string& bundle, const std::string& pathWithExt) {
+        return eng::Assets::instance().load<T>(bundle, pathWithExt);
+    }
+
+    static void SignIn();
+    static void UnlockAchievement(const std::string& achiv);
+    static bool IsLoggedIn();
+    static void ShowAchievementsUI();
+    static void LogOut();
+
+    // The bundle a scene lives in: "scenes/" + folder + the name in lower case.
+    static std::string SceneBundleName(const std::string& sceneName);
+
+    void awake() override;
+    void start() override;
+    void onDestroy() override;
+
+private:
+    eng::Routine Preload();
+    eng::Routine LoadingScene(std::string sceneName);
+
+    static inline eng::Ref<GameManager> instance;
+};

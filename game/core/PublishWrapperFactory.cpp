@@ -1,0 +1,28 @@
+#include "game/core/PublishWrapperFactory.h"
+
+#include "engine/core/Log.h"
+
+const char* achievementName(Achievement a) {
+    static const char* const names[] = {"Malphas", "Banish",    "Freed",      "Eldwitch",        "Catacombs", "Oakmarsh",
+                                        "Labyrinth", "Family",  "Vision",     "Force",           "Ferryman",  "Explorator",
+                                        "FallOfBlackwood", "Epilogue", "Reader", "Curiosity"};
+    int i = int(a);
+    return i >= 0 && i < 16 ? names[i] : "";
+}
+
+namespace {
+
+// Until the game-service layer is in place, an unlock is only logged.
+class LoggingWrapper : public PublishWrapper {
+public:
+    std::string GetLanguage() override { return "English"; }
+    void UnlockAchievement(Achievement a) override { eng::logInfo("Achievement done did it: ", achievementName(a)); }
+};
+
+}  // namespace
+
+PublishWrapper& PublishWrapperFactory::Instance() {
+    static std::unique_ptr<PublishWrapper> instance;
+    if (!instance) instance = std::make_unique<LoggingWrapper>();
+    return *instance;
+}

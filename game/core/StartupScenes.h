@@ -1,0 +1,45 @@
+#pragma once
+// The small scenes the game passes through before the title menu and on the
+// way back to it: the expansion-file check, the splash, the sound disclaimer
+// and the reload scene.
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/scene/Component.h"
+
+// First scene: waits until the game runs from its expansion file, then loads
+// the bundle initialiser from the engine's own scene list.
+class AndroidSplitLoadFirstScene : public eng::Component {
+public:
+    std::string nextScene = "_bundleInitializator";
+    void update() override;
+    void StartApp();
+};
+
+// First scene, downloader variant: checks for the main expansion file (asking
+// the store's downloader for it when missing) and then goes on.
+class DownloadObbExample : public eng::Component {
+public:
+    static inline bool obbChecked = false;
+    void start() override;
+
+private:
+    eng::Routine CheckAndGo();
+    // Throws the storage error the routine reports and retries on.
+    static void CheckObb();
+};
+
+// On the way from the game back to the title menu: clears what the game left
+// behind, then loads "menu".
+class ReloadGame : public eng::Component {
+public:
+    void start() override;
+    void onDestroy() override;
+
+    // Objects that must survive the reload whatever their names contain.
+    static bool isSpared(const std::string& name);
+
+private:
+    eng::Routine LoadMenu();
+};
