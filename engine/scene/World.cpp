@@ -14,6 +14,10 @@ World* g_world = nullptr;
 
 World* World::current() { return g_world; }
 
+WorldSystem::~WorldSystem() {
+    if (g_world) g_world->removeSystem(this);
+}
+
 World::World() {
     g_world = this;
     // One world runs at a time; a new one starts its clock from zero.

@@ -35,7 +35,8 @@ struct SceneInfo {
 // Engine modules plug into the frame through this interface.
 class WorldSystem {
 public:
-    virtual ~WorldSystem() = default;
+    // A system that goes away before its world leaves the frame first.
+    virtual ~WorldSystem();
     virtual void beginFrame() {}
     virtual void fixedStep(float /*dt*/) {}
     virtual void animate(float /*dt*/) {}
