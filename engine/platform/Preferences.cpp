@@ -92,6 +92,7 @@ void Preferences::setCurrent(Preferences* p) { g_current = p; }
 
 bool Preferences::load() {
     values_.clear();
+    written_.clear();
     dirty_ = false;
     if (file_.empty()) return true;
     std::error_code ec;
@@ -145,6 +146,7 @@ bool Preferences::load() {
         dirty_ = true;
         return false;
     }
+    written_ = serialize();
     return true;
 }
 
@@ -240,8 +242,13 @@ bool Preferences::save() {
         dirty_ = false;
         return true;
     }
+    std::string bytes = serialize();
+    if (bytes == written_) {
+        dirty_ = false;
+        return true;
+    }
     std::string err;
-    if (!writeFileAtomic(file_, serialize(), &err)) {
+    if (!writeFileAtomic(file_, bytes, &err)) {
         if (!failing_) logError("Preferences: cannot save: ", err, " (will try again)");
         failing_ = true;
         return false;
@@ -249,6 +256,7 @@ bool Preferences::save() {
     if (failing_) logInfo("Preferences: saved ", file_, " again");
     failing_ = false;
     dirty_ = false;
+    written_ = std::move(bytes);
     return true;
 }
 

@@ -3,7 +3,8 @@
 // game keeps "LoggedIn" and one text per achievement there). Values live in
 // memory and are written, atomically, to one file of the data folder.
 //
-// The file is written only when a value really changed, and at most once a
+// The file is written only when its content would really change (a value
+// set back to what it was within the frame is no change), and at most once a
 // frame: the store is a WorldSystem whose endFrame writes what changed in
 // the frame; save() writes at once (the app calls it at quit). A write that
 // fails keeps the changes pending, so the next frame tries again.
@@ -72,6 +73,7 @@ private:
 
     std::string file_;
     std::map<std::string, Value, std::less<>> values_;
+    std::string written_;  // what the file holds, as we would write it
     bool dirty_ = false;
     bool failing_ = false;  // the last write failed (logged once until it works again)
 };

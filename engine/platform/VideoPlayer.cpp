@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <string_view>
 #include <filesystem>
 
 extern "C" {
@@ -57,6 +59,26 @@ bool insideStreamingAssets(const std::string& file, std::string& why) {
         return false;
     }
     return true;
+}
+
+// FFmpeg's own messages go to our log, below what a run shows by default:
+// the player logs what matters itself, with the file's path.
+void forwardAvLog(void* avcl, int level, const char* fmt, va_list args) {
+    if (level > AV_LOG_WARNING) return;
+    static int prefix = 1;
+    char line[1024];
+    av_log_format_line2(avcl, level, fmt, args, line, sizeof line, &prefix);
+    std::string_view text(line);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+    if (!text.empty()) logDebug("FFmpeg: ", text);
+}
+
+void routeAvLog() {
+    static const bool once = [] {
+        av_log_set_callback(forwardAvLog);
+        return true;
+    }();
+    (void)once;
 }
 
 // Decoders conceal most damage; a run of this many packets that still fail
@@ -234,6 +256,7 @@ bool VideoPlayer::open() {
         logError("Video ", url, " refused: ", why);
         return false;
     }
+    routeAvLog();
     auto d = std::make_unique<Decoder>();
     if (!d->open(url, why)) {
         logError("Video ", url, " cannot be played: ", why);
