@@ -9,7 +9,11 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Registry.h"
 #include "engine/scene/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
 #include "game/core/GameManager.h"
+#include "game/effects/ParticleSplashController.h"
+#include "game/player/InputManager.h"
 
 VELMOR_COMPONENT(AndroidSplitLoadFirstScene, "AndroidSplitLoadFirstScene", "Component") {
     c.field("nextScene", &AndroidSplitLoadFirstScene::nextScene);
@@ -17,6 +21,17 @@ VELMOR_COMPONENT(AndroidSplitLoadFirstScene, "AndroidSplitLoadFirstScene", "Comp
 }
 VELMOR_COMPONENT(DownloadObbExample, "DownloadObbExample", "Component") {}
 VELMOR_COMPONENT(ReloadGame, "ReloadGame", "Component") {}
+VELMOR_COMPONENT(SplashScreenController, "SplashScreenController", "Component") {
+    c.field("logos", &SplashScreenController::logos)
+        .field("nextScene", &SplashScreenController::nextScene)
+        .field("time", &SplashScreenController::time)
+        .field("particleLeft", &SplashScreenController::particleLeft)
+        .field("particleRight", &SplashScreenController::particleRight)
+        .field("timerStart", &SplashScreenController::timerStart)
+        .field("index", &SplashScreenController::index)
+        .field("showLogo", &SplashScreenController::showLogo)
+        .field("ttc", &SplashScreenController::ttc);
+}
 
 // --- first scene
 
@@ -76,6 +91,97 @@ eng::Routine DownloadObbExample::CheckAndGo() {
     co_await eng::wait(0.5f);
     eng::Time::setTimeScale(1);
     eng::Assets::instance().loadScene("_bundleInitializator");
+}
+
+// --- splash
+
+void SplashScreenController::start() {
+    ttl = time;
+    openParticles();
+    InputManager::Instance();
+    InputManager::OnInputEvent.add([this](Key& k) { OnInput(k); }, this);
+    GameManager::Instance()->Initialize();
+}
+
+void SplashScreenController::onDestroy() { InputManager::OnInputEvent.removeOwner(this); }
+
+void SplashScreenController::OnInput(Key& key) {
+    if (key.keyName == InputManager::KeyName::ActionRight && key.curState == Key::KeyState::Released) GoToNextScene();
+}
+
+void SplashScreenController::GoToNextScene() {
+    if (goingToNextScene) return;
+    goingToNextScene = true;
+    GameManager::Instance()->Load(nextScene);
+}
+
+void SplashScreenController::openParticles() {
+    if (auto* p = particleLeft.get()) p->openParticle();
+    if (auto* p = particleRight.get()) p->openParticle();
+}
+
+void SplashScreenController::closeParticles() {
+    if (auto* p = particleLeft.get()) p->closeParticle();
+    if (auto* p = particleRight.get()) p->closeParticle();
+}
+
+float SplashScreenController::alphaOf(eng::GameObject* logo) {
+    auto* r = logo ? logo->getComponent<eng::SpriteRenderer>() : nullptr;
+    return r ? r->color.a : 0.0f;
+}
+
+void SplashScreenController::setAlpha(eng::GameObject* logo, float a) {
+    if (auto* r = logo ? logo->getComponent<eng::SpriteRenderer>() : nullptr) r->color.a = a;
+}
+
+void SplashScreenController::update() {
+    const float dt = eng::Time::deltaTime();
+    const int count = int(logos.size());
+    if (t < timerStart) {
+        t += dt;
+    } else if (fadeToBlack) {
+        eng::Camera* cam = eng::Camera::main();
+        if (!cam) {
+            // Nothing to fade: go on rather than wait forever.
+            GoToNextScene();
+            return;
+        }
+        eng::Color& bg = cam->backgroundColor;
+        bg.r -= 0.5f * dt;
+        bg.g -= 0.5f * dt;
+        bg.b -= 0.5f * dt;
+        if (bg.r <= 0) GoToNextScene();
+    } else if (index < count && showLogo) {
+        eng::GameObject* logo = logos[size_t(index)].get();
+        float a = std::min(1.0f, alphaOf(logo) + dt);
+        setAlpha(logo, a);
+        if (a >= 1 || !logo) {
+            ttl = time;
+            showLogo = false;
+        }
+    } else if (index < count) {
+        ttl -= dt;
+        if (ttl < 0) FadeOutStep();
+    }
+}
+
+void SplashScreenController::FadeOutStep() {
+    closeParticles();
+    eng::GameObject* logo = logos[size_t(index)].get();
+    if (!logo) return;
+    float a = (ttc + ttl) / ttc;
+    if (a > 0) {
+        setAlpha(logo, a);
+        return;
+    }
+    ++index;
+    if (index < int(logos.size())) {
+        setAlpha(logo, 0);
+        showLogo = true;
+        openParticles();
+    } else {
+        fadeToBlack = true;
+    }
 }
 
 // --- reload

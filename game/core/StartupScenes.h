@@ -30,6 +30,41 @@ private:
     static void CheckObb();
 };
 
+class ParticleSplashController;
+class Key;
+
+// The splash: shows the logos one after the other, then loads the next scene.
+// A tap (a release of ActionRight) leaves it at any time.
+class SplashScreenController : public eng::Component {
+public:
+    std::vector<eng::Ref<eng::GameObject>> logos;
+    std::string nextScene;
+    float time = 0;
+    eng::Ref<ParticleSplashController> particleLeft;
+    eng::Ref<ParticleSplashController> particleRight;
+    float timerStart = 0;
+    int index = 0;
+    bool showLogo = true;
+    bool fadeToBlack = false;
+    float ttl = 0;
+    float ttc = 0.8f;
+    float t = 0;
+    bool goingToNextScene = false;
+
+    void start() override;
+    void update() override;
+    void onDestroy() override;
+
+private:
+    void OnInput(Key& key);
+    void GoToNextScene();
+    void FadeOutStep();
+    void openParticles();
+    void closeParticles();
+    static float alphaOf(eng::GameObject* logo);
+    static void setAlpha(eng::GameObject* logo, float a);
+};
+
 // On the way from the game back to the title menu: clears what the game left
 // behind, then loads "menu".
 class ReloadGame : public eng::Component {
