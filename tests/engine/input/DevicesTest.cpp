@@ -312,61 +312,61 @@ protected:
 };
 
 TEST_F(InputBindings, TwoSourcesHeldTogetherGiveOnePress) {
-    Input::bindButton("Bumper", {ButtonSource::ofKey(KeyCode::Q), ButtonSource::ofPad(PadButton::LeftShoulder)});
+    Input::bindButton("Boost", {ButtonSource::ofKey(KeyCode::Q), ButtonSource::ofPad(PadButton::LeftShoulder)});
     int pad = d.padConnect("pad");
     tw.frames();
     d.keyEvent(KeyCode::Q, true);
-    EXPECT_TRUE(Input::getButtonDown("Bumper"));
-    EXPECT_TRUE(Input::getButton("Bumper"));
+    EXPECT_TRUE(Input::getButtonDown("Boost"));
+    EXPECT_TRUE(Input::getButton("Boost"));
     tw.frames();
     d.padButtonEvent(pad, PadButton::LeftShoulder, true);
-    EXPECT_FALSE(Input::getButtonDown("Bumper"));
+    EXPECT_FALSE(Input::getButtonDown("Boost"));
     tw.frames();
     d.keyEvent(KeyCode::Q, false);
-    EXPECT_FALSE(Input::getButtonUp("Bumper"));
-    EXPECT_TRUE(Input::getButton("Bumper"));
+    EXPECT_FALSE(Input::getButtonUp("Boost"));
+    EXPECT_TRUE(Input::getButton("Boost"));
     tw.frames();
     d.padButtonEvent(pad, PadButton::LeftShoulder, false);
-    EXPECT_TRUE(Input::getButtonUp("Bumper"));
-    EXPECT_FALSE(Input::getButton("Bumper"));
+    EXPECT_TRUE(Input::getButtonUp("Boost"));
+    EXPECT_FALSE(Input::getButton("Boost"));
     // One source tapped between two frames: both edges, as for a key.
     tw.frames();
     d.keyEvent(KeyCode::Q, true);
     d.keyEvent(KeyCode::Q, false);
-    EXPECT_TRUE(Input::getButtonDown("Bumper"));
-    EXPECT_TRUE(Input::getButtonUp("Bumper"));
+    EXPECT_TRUE(Input::getButtonDown("Boost"));
+    EXPECT_TRUE(Input::getButtonUp("Boost"));
 }
 
 TEST_F(InputBindings, AxisDeadZoneKeysAndTheStrongestSource) {
-    Input::bindAxis("Cursor_Horizontal", {AxisSource::ofStick(PadAxis::LeftX),
+    Input::bindAxis("Aim_Horizontal", {AxisSource::ofStick(PadAxis::LeftX),
                                           AxisSource::ofKeys(KeyCode::Left, KeyCode::Right)});
     int pad = d.padConnect("pad");
     tw.frames();
     d.padAxisEvent(pad, PadAxis::LeftX, 0.15f);  // resting drift
-    EXPECT_EQ(Input::getAxis("Cursor_Horizontal"), 0.0f);
+    EXPECT_EQ(Input::getAxis("Aim_Horizontal"), 0.0f);
     d.padAxisEvent(pad, PadAxis::LeftX, 0.6f);
-    EXPECT_FLOAT_EQ(Input::getAxis("Cursor_Horizontal"), 0.5f);
+    EXPECT_FLOAT_EQ(Input::getAxis("Aim_Horizontal"), 0.5f);
     d.padAxisEvent(pad, PadAxis::LeftX, -1.0f);
-    EXPECT_FLOAT_EQ(Input::getAxis("Cursor_Horizontal"), -1.0f);
+    EXPECT_FLOAT_EQ(Input::getAxis("Aim_Horizontal"), -1.0f);
     d.keyEvent(KeyCode::Right, true);
-    EXPECT_FLOAT_EQ(Input::getAxis("Cursor_Horizontal"), -1.0f);  // a tie keeps the first
+    EXPECT_FLOAT_EQ(Input::getAxis("Aim_Horizontal"), -1.0f);  // a tie keeps the first
     d.padAxisEvent(pad, PadAxis::LeftX, 0.0f);
-    EXPECT_FLOAT_EQ(Input::getAxis("Cursor_Horizontal"), 1.0f);
+    EXPECT_FLOAT_EQ(Input::getAxis("Aim_Horizontal"), 1.0f);
     d.keyEvent(KeyCode::Left, true);
-    EXPECT_FLOAT_EQ(Input::getAxis("Cursor_Horizontal"), 0.0f);
+    EXPECT_FLOAT_EQ(Input::getAxis("Aim_Horizontal"), 0.0f);
 }
 
 TEST_F(InputBindings, UnboundNamesReadIdleAndWarnOnce) {
     d.keyEvent(KeyCode::A, true);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_FALSE(Input::getButtonDown("ActionTop"));
-        EXPECT_EQ(Input::getAxis("Cursor_Vertical"), 0.0f);
+        EXPECT_FALSE(Input::getButtonDown("Jump"));
+        EXPECT_EQ(Input::getAxis("Aim_Vertical"), 0.0f);
     }
     int warnings = 0;
     for (auto& l : tw.log.lines) warnings += l.level == LogLevel::Warning;
     EXPECT_EQ(warnings, 2);
-    EXPECT_TRUE(tw.log.contains("\"ActionTop\""));
-    EXPECT_TRUE(tw.log.contains("\"Cursor_Vertical\""));
+    EXPECT_TRUE(tw.log.contains("\"Jump\""));
+    EXPECT_TRUE(tw.log.contains("\"Aim_Vertical\""));
 }
 
 }  // namespace

@@ -177,8 +177,8 @@ private:
 };
 
 TEST_F(SdlInput, VirtualPadButtonsAxesConnectAndDisconnect) {
-    Input::bindButton("Bumper_Android", {ButtonSource::ofPad(PadButton::LeftShoulder)});
-    Input::bindAxis("Cursor_Vertical_Android", {AxisSource::ofStick(PadAxis::LeftY)});
+    Input::bindButton("Boost", {ButtonSource::ofPad(PadButton::LeftShoulder)});
+    Input::bindAxis("Aim_Vertical", {AxisSource::ofStick(PadAxis::LeftY)});
     tw.frames();
     EXPECT_TRUE(Input::getJoystickNames().empty());
 
@@ -198,11 +198,11 @@ TEST_F(SdlInput, VirtualPadButtonsAxesConnectAndDisconnect) {
     EXPECT_TRUE(Input::getPadButtonDown(PadButton::A));
     EXPECT_TRUE(Input::getPadButtonDown(PadButton::A, 0));
     EXPECT_FALSE(Input::getPadButton(PadButton::B));
-    EXPECT_TRUE(Input::getButtonDown("Bumper_Android"));
+    EXPECT_TRUE(Input::getButtonDown("Boost"));
     EXPECT_FLOAT_EQ(Input::getPadAxis(PadAxis::LeftX), 1.0f);
     EXPECT_FLOAT_EQ(Input::getPadAxis(PadAxis::LeftY), 1.0f);
     EXPECT_NEAR(Input::getPadAxis(PadAxis::RightTrigger), 0.5f, 0.001f);
-    EXPECT_FLOAT_EQ(Input::getAxis("Cursor_Vertical_Android"), 1.0f);
+    EXPECT_FLOAT_EQ(Input::getAxis("Aim_Vertical"), 1.0f);
 
     tw.frames();
     EXPECT_TRUE(Input::getPadButton(PadButton::A));
@@ -211,16 +211,16 @@ TEST_F(SdlInput, VirtualPadButtonsAxesConnectAndDisconnect) {
     pad.button(SDL_CONTROLLER_BUTTON_A, false);
     tw.frames();
     EXPECT_TRUE(Input::getPadButtonUp(PadButton::A));
-    EXPECT_TRUE(Input::getButton("Bumper_Android"));
+    EXPECT_TRUE(Input::getButton("Boost"));
 
     // Pulled out with the shoulder still held: it lets go with the pad.
     pad.detach();
     tw.frames();
     EXPECT_TRUE(Input::getJoystickNames().empty());
     EXPECT_FALSE(Input::padConnected(0));
-    EXPECT_TRUE(Input::getButtonUp("Bumper_Android"));
-    EXPECT_FALSE(Input::getButton("Bumper_Android"));
-    EXPECT_EQ(Input::getAxis("Cursor_Vertical_Android"), 0.0f);
+    EXPECT_TRUE(Input::getButtonUp("Boost"));
+    EXPECT_FALSE(Input::getButton("Boost"));
+    EXPECT_EQ(Input::getAxis("Aim_Vertical"), 0.0f);
 }
 
 TEST(SdlInputStart, PadAttachedBeforeTheBackEndIsOpenedOnce) {
