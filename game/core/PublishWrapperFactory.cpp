@@ -1,14 +1,8 @@
 #include "game/core/PublishWrapperFactory.h"
 
-#include "engine/core/Log.h"
+#include <memory>
 
-const char* achievementName(Achievement a) {
-    static const char* const names[] = {"Malphas", "Banish",    "Freed",      "Eldwitch",        "Catacombs", "Oakmarsh",
-                                        "Labyrinth", "Family",  "Vision",     "Force",           "Ferryman",  "Explorator",
-                                        "FallOfBlackwood", "Epilogue", "Reader", "Curiosity"};
-    int i = int(a);
-    return i >= 0 && i < 16 ? names[i] : "";
-}
+#include "engine/core/Log.h"
 
 namespace {
 
