@@ -10,6 +10,7 @@ packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libbox2d-dev nlohmann-json3-dev
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
+  ffmpeg  # the command-line tool: the audio tests make their OGG and MP3 sounds with it
   fonts-dejavu-core
   mono-mcs mono-runtime
   xvfb python3

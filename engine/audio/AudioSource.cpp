@@ -159,9 +159,11 @@ void AudioSource::step(float dt) {
     if (state_ == State::Playing) {
         position_ += dt;
         const double len = clip->length();
-        if (position_ >= len) {
+        // Within half a sample is the end: frame times do not add up exactly.
+        constexpr double kHalfSample = 0.5 / AudioClip::kFrequency;
+        if (position_ >= len - kHalfSample) {
             if (loop && len > 0) {
-                position_ = std::fmod(position_, len);
+                position_ = std::max(0.0, position_ - len * std::floor((position_ + kHalfSample) / len));
             } else {
                 stop();
                 return;
