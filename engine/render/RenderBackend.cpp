@@ -1,0 +1,109 @@
+#include "engine/render/RenderBackend.h"
+
+#include <SDL.h>
+
+#include "engine/core/Log.h"
+
+namespace eng {
+
+namespace {
+// Largest side we accept for a window or a headless surface.
+constexpr int kMaxSide = 16384;
+}  // namespace
+
+SurfacePtr RenderBackend::readPixels() const {
+    int w = 0, h = 0;
+    outputSize(w, h);
+    SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32));
+    if (!s) return nullptr;
+    // The default target, whatever target the last camera drew to.
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer());
+    SDL_SetRenderTarget(renderer(), nullptr);
+    int rc = SDL_RenderReadPixels(renderer(), nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch);
+    SDL_SetRenderTarget(renderer(), previous);
+    if (rc != 0) return nullptr;
+    return s;
+}
+
+// --- window
+
+std::unique_ptr<WindowBackend> WindowBackend::create(const WindowOptions& o, std::string& error) {
+    if (o.width < 1 || o.height < 1 || o.width > kMaxSide || o.height > kMaxSide) {
+        error = "bad window size " + std::to_string(o.width) + "x" + std::to_string(o.height);
+        return nullptr;
+    }
+    std::unique_ptr<WindowBackend> b(new WindowBackend());
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("cannot start SDL video: ") + SDL_GetError();
+        return nullptr;
+    }
+    b->videoStarted_ = true;
+    Uint32 flags = SDL_WINDOW_SHOWN;
+    if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    b->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+    if (!b->window_) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return nullptr;
+    }
+    Uint32 rflags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
+    if (o.vsync) rflags |= SDL_RENDERER_PRESENTVSYNC;
+    b->renderer_ = SDL_CreateRenderer(b->window_, -1, rflags);
+    b->accelerated_ = b->renderer_ != nullptr;
+    if (!b->renderer_) {
+        logWarning("Render: no accelerated renderer (", SDL_GetError(), "); drawing in software");
+        b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!b->renderer_) {
+        error = std::string("cannot make a renderer for the window: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(b->renderer_, &info) == 0)
+        logInfo("Render: window ", o.width, "x", o.height, " with the \"", info.name, "\" renderer");
+    return b;
+}
+
+WindowBackend::~WindowBackend() {
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void WindowBackend::outputSize(int& width, int& height) const {
+    if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) SDL_GetWindowSize(window_, &width, &height);
+}
+
+void WindowBackend::present() { SDL_RenderPresent(renderer_); }
+
+// --- headless
+
+std::unique_ptr<HeadlessBackend> HeadlessBackend::create(int width, int height, std::string& error) {
+    if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) {
+        error = "bad headless size " + std::to_string(width) + "x" + std::to_string(height);
+        return nullptr;
+    }
+    std::unique_ptr<HeadlessBackend> b(new HeadlessBackend());
+    b->surface_.reset(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!b->surface_) {
+        error = std::string("cannot make a ") + std::to_string(width) + "x" + std::to_string(height) +
+                " surface: " + SDL_GetError();
+        return nullptr;
+    }
+    b->renderer_ = SDL_CreateSoftwareRenderer(b->surface_.get());
+    if (!b->renderer_) {
+        error = std::string("cannot make a software renderer: ") + SDL_GetError();
+        return nullptr;
+    }
+    return b;
+}
+
+HeadlessBackend::~HeadlessBackend() {
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+}
+
+void HeadlessBackend::outputSize(int& width, int& height) const {
+    width = surface_->w;
+    height = surface_->h;
+}
+
+}  // namespace eng

@@ -1,0 +1,80 @@
+#pragma once
+// Where frames are drawn: a window with SDL's accelerated renderer (or its
+// software one when there is none), or, headless, SDL's software renderer
+// on a surface in memory, which needs no display at all.
+#include <memory>
+#include <string>
+
+#include "engine/render/Texture.h"
+
+struct SDL_Renderer;
+struct SDL_Window;
+
+namespace eng {
+
+class RenderBackend {
+public:
+    virtual ~RenderBackend() = default;
+    virtual const char* name() const = 0;
+    virtual SDL_Renderer* renderer() const = 0;
+    // Pixels of the output now (a window may have been resized).
+    virtual void outputSize(int& width, int& height) const = 0;
+    // Shows the frame drawn since the last call.
+    virtual void present() = 0;
+    // A copy of the output as RGBA; null when it cannot be read. In a window
+    // this reads the frame being drawn, so call it before present().
+    SurfacePtr readPixels() const;
+};
+
+struct WindowOptions {
+    std::string title = "Velmor";
+    int width = 1280;
+    int height = 720;
+    bool resizable = true;
+    bool vsync = true;
+};
+
+class WindowBackend : public RenderBackend {
+public:
+    // Null with `error` when no window or renderer can be made.
+    static std::unique_ptr<WindowBackend> create(const WindowOptions& options, std::string& error);
+    ~WindowBackend() override;
+
+    const char* name() const override { return "window"; }
+    SDL_Renderer* renderer() const override { return renderer_; }
+    void outputSize(int& width, int& height) const override;
+    void present() override;
+
+    SDL_Window* window() const { return window_; }
+    // True when SDL gave an accelerated renderer.
+    bool accelerated() const { return accelerated_; }
+
+private:
+    WindowBackend() = default;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    bool accelerated_ = false;
+    bool videoStarted_ = false;
+};
+
+class HeadlessBackend : public RenderBackend {
+public:
+    // Null with `error` for a size under one pixel or when SDL fails.
+    static std::unique_ptr<HeadlessBackend> create(int width, int height, std::string& error);
+    ~HeadlessBackend() override;
+
+    const char* name() const override { return "headless"; }
+    SDL_Renderer* renderer() const override { return renderer_; }
+    void outputSize(int& width, int& height) const override;
+    void present() override {}
+
+    // The frame, as drawn (it stays until the next frame is drawn).
+    SDL_Surface* surface() const { return surface_.get(); }
+
+private:
+    HeadlessBackend() = default;
+    SurfacePtr surface_;
+    SDL_Renderer* renderer_ = nullptr;
+};
+
+}  // namespace eng

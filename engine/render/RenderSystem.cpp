@@ -1,0 +1,225 @@
+#include "engine/render/RenderSystem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "engine/core/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Display.h"
+#include "engine/render/ScreenOverlay.h"
+#include "engine/render/SortingLayers.h"
+#include "engine/scene/GameObject.h"
+
+namespace eng {
+
+namespace {
+
+SDL_Color toSdl(Color c) { return {c.r8(), c.g8(), c.b8(), c.a8()}; }
+
+// The overlays are one more screen pass, at order 0.
+class OverlayPass : public ScreenPass {
+public:
+    explicit OverlayPass(World& w) : world_(w) {}
+    void drawScreen(DrawContext& ctx) override {
+        const Rect& r = ctx.view.pixelRect;
+        for (ScreenOverlay* o : ScreenOverlay::enabledOverlays()) {
+            if (o->gameObject()->world() != &world_ || o->color.a <= 0) continue;
+            const SDL_Color c = toSdl(o->color);
+            SDL_Vertex v[4] = {{{0, 0}, c, {0, 0}},
+                               {{r.width, 0}, c, {1, 0}},
+                               {{r.width, r.height}, c, {1, 1}},
+                               {{0, r.height}, c, {0, 1}}};
+            static const int kQuad[6] = {0, 1, 2, 0, 2, 3};
+            SDL_SetRenderDrawBlendMode(ctx.sdl, SDL_BLENDMODE_BLEND);
+            // A picture that cannot be uploaded still leaves the colour.
+            if (!o->texture || !ctx.drawTriangles(o->texture.get(), v, 4, kQuad, 6))
+                ctx.drawTriangles(nullptr, v, 4, kQuad, 6);
+        }
+    }
+
+private:
+    World& world_;
+};
+
+}  // namespace
+
+RenderSystem::RenderSystem(World& world, std::unique_ptr<RenderBackend> backend)
+    : world_(world), backend_(std::move(backend)), textures_(std::make_unique<TextureCache>(backend_->renderer())) {
+    SDL_RendererInfo info;
+    software_ = SDL_GetRendererInfo(backend_->renderer(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    int w = 1, h = 1;
+    backend_->outputSize(w, h);
+    Display::setSize(w, h);
+    world_.addSystem(this);
+}
+
+RenderSystem::~RenderSystem() {
+    world_.removeSystem(this);
+    // Device textures go before the renderer that made them.
+    textures_.reset();
+    backend_.reset();
+}
+
+void RenderSystem::addScreenPass(ScreenPass* pass, int order) {
+    removeScreenPass(pass);
+    passes_.push_back({pass, order});
+    std::stable_sort(passes_.begin(), passes_.end(), [](const Pass& a, const Pass& b) { return a.order < b.order; });
+}
+
+void RenderSystem::removeScreenPass(ScreenPass* pass) {
+    std::erase_if(passes_, [pass](const Pass& p) { return p.pass == pass; });
+}
+
+void RenderSystem::beginFrame() {
+    int w = 1, h = 1;
+    backend_->outputSize(w, h);
+    Display::setSize(w, h);
+}
+
+void RenderSystem::render() {
+    draw();
+    if (capture_) {
+        lastFrame_ = backend_->readPixels();
+        if (!lastFrame_) logError("Render: cannot read the frame back: ", SDL_GetError());
+    }
+    backend_->present();
+}
+
+void RenderSystem::draw() {
+    SDL_Renderer* r = backend_->renderer();
+    int w = 1, h = 1;
+    backend_->outputSize(w, h);
+    Display::setSize(w, h);
+    textures_->purge();
+    drawn_ = 0;
+
+    SDL_SetRenderTarget(r, nullptr);
+    SDL_RenderSetClipRect(r, nullptr);
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+
+    std::vector<Camera*> cams;
+    for (Camera* c : Camera::allCameras())
+        if (c->gameObject()->world() == &world_) cams.push_back(c);
+    // Pictures that other cameras show are drawn before them.
+    std::stable_sort(cams.begin(), cams.end(), [](const Camera* a, const Camera* b) {
+        const bool ta = a->targetTexture() != nullptr, tb = b->targetTexture() != nullptr;
+        if (ta != tb) return ta;
+        return a->depth < b->depth;
+    });
+    for (Camera* c : cams) drawCamera(*c, w, h);
+
+    SDL_SetRenderTarget(r, nullptr);
+    SDL_RenderSetClipRect(r, nullptr);
+    drawScreenPasses(w, h);
+}
+
+void RenderSystem::drawCamera(Camera& cam, int outW, int outH) {
+    SDL_Renderer* r = backend_->renderer();
+    int th = outH;
+    (void)outW;
+    if (const auto& target = cam.targetTexture()) {
+        SDL_Texture* tex = textures_->get(*target);
+        if (!tex) return;
+        if (SDL_SetRenderTarget(r, tex) != 0) {
+            logError("Render: camera \"", cam.gameObject()->path(), "\" cannot draw into its texture: ", SDL_GetError());
+            return;
+        }
+        th = target->height();
+    } else {
+        SDL_SetRenderTarget(r, nullptr);
+    }
+
+    const CameraView view = cam.view();
+    const Rect& pr = view.pixelRect;
+    const int x0 = int(std::lround(pr.x)), x1 = int(std::lround(pr.xMax()));
+    const int y0 = int(std::lround(float(th) - pr.yMax())), y1 = int(std::lround(float(th) - pr.y));
+    SDL_Rect clip{x0, y0, x1 - x0, y1 - y0};
+    if (clip.w <= 0 || clip.h <= 0) return;
+    SDL_RenderSetClipRect(r, &clip);
+    if (cam.clearFlags == CameraClearFlags::SolidColor) {
+        const SDL_Color bg = toSdl(cam.backgroundColor);
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(r, bg.r, bg.g, bg.b, bg.a);
+        SDL_RenderFillRect(r, &clip);
+    }
+
+    items_.clear();
+    for (Renderer* rd : Renderer::enabledRenderers()) {
+        if (rd->gameObject()->world() != &world_) continue;
+        const Bounds b = rd->bounds();
+        if (!view.sees(b)) continue;
+        const float d = view.depth(b.center);
+        if (!std::isfinite(d)) continue;
+        items_.push_back({SortingLayers::rank(rd->sortingLayerID()), rd->sortingOrder, d, rd->creationIndex(), rd});
+    }
+    std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+        if (a.layerRank != b.layerRank) return a.layerRank < b.layerRank;
+        if (a.order != b.order) return a.order < b.order;
+        if (a.depth != b.depth) return a.depth > b.depth;
+        return a.creation < b.creation;
+    });
+
+    DrawContext ctx{r, textures_.get(), view, software_};
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    for (const Item& it : items_) {
+        it.renderer->draw(ctx);
+        ++drawn_;
+    }
+}
+
+void RenderSystem::drawScreenPasses(int outW, int outH) {
+    DrawContext ctx{backend_->renderer(), textures_.get(), {}, software_};
+    ctx.view.halfWidth = float(outW) / 2;
+    ctx.view.halfHeight = float(outH) / 2;
+    ctx.view.position = {ctx.view.halfWidth, ctx.view.halfHeight, 0};
+    ctx.view.pixelRect = {0, 0, float(outW), float(outH)};
+    ctx.view.outputHeight = outH;
+
+    OverlayPass overlays(world_);
+    bool overlaysDone = false;
+    for (const Pass& p : passes_) {
+        if (!overlaysDone && p.order >= 0) {
+            overlays.drawScreen(ctx);
+            overlaysDone = true;
+        }
+        p.pass->drawScreen(ctx);
+    }
+    if (!overlaysDone) overlays.drawScreen(ctx);
+}
+
+bool RenderSystem::saveLastFrame(const std::string& file, std::string& error) const {
+    if (!lastFrame_) {
+        error = "no frame was drawn";
+        return false;
+    }
+    return savePng(lastFrame_.get(), file, error);
+}
+
+bool savePng(const SDL_Surface* surface, const std::string& file, std::string& error) {
+    if (!surface) {
+        error = "no picture";
+        return false;
+    }
+    // Written beside the file and renamed over it, so a reader never sees
+    // half a picture.
+    const std::string tmp = file + ".tmp";
+    if (IMG_SavePNG(const_cast<SDL_Surface*>(surface), tmp.c_str()) != 0) {
+        error = "cannot write " + tmp + ": " + IMG_GetError();
+        std::remove(tmp.c_str());
+        return false;
+    }
+    if (std::rename(tmp.c_str(), file.c_str()) != 0) {
+        error = "cannot rename " + tmp + " to " + file;
+        std::remove(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace eng

@@ -1,0 +1,100 @@
+#pragma once
+// Draws the world's cameras into a back end as step 5 of the frame:
+//   1. cameras with a target texture, then those drawing to the screen, each
+//      in increasing depth (creation order for equal depths);
+//   2. for each camera, its background, then the renderers it sees, sorted
+//      by sorting layer, order in layer, depth (farther first) and creation;
+//   3. screen passes over the whole output in increasing order: passes of
+//      negative order, the full-screen overlays, then the other passes
+//      (a module such as the UI picks its side);
+//   4. the frame is shown (and copied first when frames are captured).
+// Each back end keeps its own texture cache, so every picture is uploaded
+// once.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/Renderer.h"
+#include "engine/render/RenderBackend.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/World.h"
+
+namespace eng {
+
+class Camera;
+
+// Something drawn in output pixels over every camera's picture.
+class ScreenPass {
+public:
+    virtual ~ScreenPass() = default;
+    // ctx.view covers the whole output with one world unit per pixel, origin
+    // at the bottom-left corner.
+    virtual void drawScreen(DrawContext& ctx) = 0;
+};
+
+class RenderSystem : public WorldSystem {
+public:
+    // Joins the world's frame; leaves it when destroyed.
+    RenderSystem(World& world, std::unique_ptr<RenderBackend> backend);
+    ~RenderSystem() override;
+    RenderSystem(const RenderSystem&) = delete;
+    RenderSystem& operator=(const RenderSystem&) = delete;
+
+    // Keeps Display's size in step with the output (a window may be resized).
+    void beginFrame() override;
+    // Draws the frame and shows it (WorldSystem step 5).
+    void render() override;
+    // Draws the frame without showing it; readPixels() then reads it.
+    void draw();
+
+    RenderBackend& backend() const { return *backend_; }
+    TextureCache& textures() { return *textures_; }
+
+    // Passes are not owned; remove one before it goes.
+    void addScreenPass(ScreenPass* pass, int order);
+    void removeScreenPass(ScreenPass* pass);
+
+    // When on, render() keeps a copy of each frame before showing it.
+    void setCaptureFrames(bool on) { capture_ = on; }
+    // The last frame kept (null before any).
+    const SDL_Surface* lastFrame() const { return lastFrame_.get(); }
+    // Writes the last frame kept as PNG; false with `error` when there is
+    // none or the file cannot be written.
+    bool saveLastFrame(const std::string& file, std::string& error) const;
+    // The output as drawn so far (see RenderBackend::readPixels).
+    SurfacePtr readPixels() const { return backend_->readPixels(); }
+
+    // Renderers drawn in the last frame, over all cameras.
+    int drawnLastFrame() const { return drawn_; }
+
+private:
+    void drawCamera(Camera& cam, int outW, int outH);
+    void drawScreenPasses(int outW, int outH);
+
+    World& world_;
+    std::unique_ptr<RenderBackend> backend_;
+    std::unique_ptr<TextureCache> textures_;
+    struct Pass {
+        ScreenPass* pass;
+        int order;
+    };
+    std::vector<Pass> passes_;
+    bool capture_ = false;
+    bool software_ = false;  // SDL's software renderer (see DrawContext)
+    SurfacePtr lastFrame_;
+    int drawn_ = 0;
+
+    struct Item {
+        int layerRank;
+        int order;
+        float depth;
+        uint64_t creation;
+        Renderer* renderer;
+    };
+    std::vector<Item> items_;  // reused from frame to frame
+};
+
+// Writes an RGBA surface as PNG.
+bool savePng(const SDL_Surface* surface, const std::string& file, std::string& error);
+
+}  // namespace eng

@@ -1,0 +1,64 @@
+#include "engine/render/Texture.h"
+
+#include <atomic>
+#include <cstdint>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+namespace eng {
+
+namespace {
+std::atomic<uint64_t> g_nextSerial{1};
+constexpr int kMaxRenderTextureSide = 8192;
+}  // namespace
+
+void SurfaceDeleter::operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+
+Texture::Texture(int width, int height, SurfacePtr pixels)
+    : width_(width), height_(height), pixels_(std::move(pixels)), serial_(g_nextSerial++) {}
+
+Texture::~Texture() = default;
+
+std::shared_ptr<Texture> Texture::fromSurface(SurfacePtr pixels) {
+    if (!pixels) return nullptr;
+    if (pixels->format->format != SDL_PIXELFORMAT_RGBA32) {
+        pixels.reset(SDL_ConvertSurfaceFormat(pixels.get(), SDL_PIXELFORMAT_RGBA32, 0));
+        if (!pixels) return nullptr;
+    }
+    const int w = pixels->w, h = pixels->h;
+    return std::shared_ptr<Texture>(new Texture(w, h, std::move(pixels)));
+}
+
+std::shared_ptr<Texture> Texture::decode(const std::string& bytes, const std::string& origin, std::string& error) {
+    if (bytes.empty()) {
+        error = origin + ": the picture file is empty";
+        return nullptr;
+    }
+    if (bytes.size() > size_t(INT32_MAX)) {
+        error = origin + ": the picture file is too large";
+        return nullptr;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+    SurfacePtr surface(rw ? IMG_Load_RW(rw, 1) : nullptr);
+    if (!surface) {
+        error = origin + ": not a readable picture (" + IMG_GetError() + ")";
+        return nullptr;
+    }
+    auto t = fromSurface(std::move(surface));
+    if (!t) error = origin + ": the picture cannot be converted to RGBA (" + SDL_GetError() + ")";
+    return t;
+}
+
+std::shared_ptr<RenderTexture> RenderTexture::create(int width, int height) {
+    if (width < 1 || height < 1 || width > kMaxRenderTextureSide || height > kMaxRenderTextureSide) return nullptr;
+    return std::shared_ptr<RenderTexture>(new RenderTexture(width, height));
+}
+
+SurfacePtr makeSurface(int width, int height, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32));
+    if (s) SDL_FillRect(s.get(), nullptr, SDL_MapRGBA(s->format, r, g, b, a));
+    return s;
+}
+
+}  // namespace eng

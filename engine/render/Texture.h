@@ -1,0 +1,68 @@
+#pragma once
+// Pictures in memory. A Texture keeps its pixels on our side; each renderer
+// back end uploads it once, the first time it draws it (TextureCache), so a
+// picture loaded in a headless run costs no device at all.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/scene/FieldTraits.h"
+
+struct SDL_Surface;
+
+namespace eng {
+
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* s) const;
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+enum class FilterMode { Point = 0, Bilinear = 1 };
+
+class Texture : public Asset, public std::enable_shared_from_this<Texture> {
+public:
+    ~Texture() override;
+
+    // Takes the pixels, converted to 8-bit RGBA. Null for a null surface or
+    // one that cannot be converted.
+    static std::shared_ptr<Texture> fromSurface(SurfacePtr pixels);
+    // Decodes the bytes of a picture file (PNG, or what SDL_image reads).
+    // Null with `error` set (prefixed with `origin`) when they are not one.
+    static std::shared_ptr<Texture> decode(const std::string& bytes, const std::string& origin, std::string& error);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // RGBA pixels; null for render targets, whose pixels live on the device.
+    SDL_Surface* pixels() const { return pixels_.get(); }
+    virtual bool isRenderTarget() const { return false; }
+    // Unique for the run: keys the back ends' caches.
+    uint64_t serial() const { return serial_; }
+
+    FilterMode filterMode = FilterMode::Bilinear;
+
+protected:
+    Texture(int width, int height, SurfacePtr pixels);
+
+private:
+    int width_;
+    int height_;
+    SurfacePtr pixels_;
+    uint64_t serial_;
+};
+
+// A texture that cameras draw into (Camera::setTargetTexture) and that
+// sprites and meshes can show.
+class RenderTexture : public Texture {
+public:
+    // Null for a size under one pixel or over 8192.
+    static std::shared_ptr<RenderTexture> create(int width, int height);
+    bool isRenderTarget() const override { return true; }
+
+private:
+    RenderTexture(int width, int height) : Texture(width, height, nullptr) {}
+};
+
+// A solid-colour RGBA surface (tests and tools build pictures with it).
+SurfacePtr makeSurface(int width, int height, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255);
+
+}  // namespace eng

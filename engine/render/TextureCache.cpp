@@ -1,0 +1,62 @@
+#include "engine/render/TextureCache.h"
+
+#include <SDL.h>
+
+#include "engine/core/Log.h"
+
+namespace eng {
+
+namespace {
+std::string describe(const Texture& t) {
+    if (!t.bundle.empty()) return t.bundle + ":" + t.path;
+    if (!t.path.empty()) return "resource " + t.path;
+    return "a picture of " + std::to_string(t.width()) + "x" + std::to_string(t.height());
+}
+}  // namespace
+
+TextureCache::~TextureCache() {
+    for (auto& [serial, e] : entries_)
+        if (e.texture) SDL_DestroyTexture(e.texture);
+}
+
+SDL_Texture* TextureCache::get(const Texture& t) {
+    auto it = entries_.find(t.serial());
+    if (it != entries_.end()) return it->second.texture;
+    SDL_Texture* tex = upload(t);
+    Entry e;
+    e.owner = t.weak_from_this();
+    e.texture = tex;
+    entries_.emplace(t.serial(), std::move(e));
+    return tex;
+}
+
+SDL_Texture* TextureCache::upload(const Texture& t) {
+    SDL_Texture* tex = nullptr;
+    if (t.isRenderTarget()) {
+        tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, t.width(), t.height());
+    } else if (t.pixels()) {
+        tex = SDL_CreateTextureFromSurface(renderer_, t.pixels());
+    }
+    if (!tex) {
+        logError("Render: cannot make a texture for ", describe(t), ": ",
+                 t.isRenderTarget() || t.pixels() ? SDL_GetError() : "it has no pixels");
+        return nullptr;
+    }
+    ++uploads_;
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(tex, t.filterMode == FilterMode::Point ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    return tex;
+}
+
+void TextureCache::purge() {
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->second.owner.expired()) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace eng

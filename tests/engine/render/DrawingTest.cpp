@@ -1,0 +1,317 @@
+// What each kind of renderer puts on the screen: mirrored and tinted
+// sprites, meshes, lines, the full-screen overlay, cameras drawing into
+// textures; and the two back ends.
+#include <filesystem>
+
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include "engine/render/Display.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ScreenOverlay.h"
+#include "tests/engine/render/RenderFixture.h"
+
+namespace eng::test {
+namespace {
+
+// Left half red, right half green, 20 x 10 pixels; 2 x 1 units.
+std::shared_ptr<Sprite> twoColourSprite() {
+    SurfacePtr s = makeSurface(20, 10, 255, 0, 0);
+    SDL_Rect right{10, 0, 10, 10};
+    SDL_FillRect(s.get(), &right, SDL_MapRGBA(s->format, 0, 255, 0, 255));
+    return Sprite::create(Texture::fromSurface(std::move(s)), {0.25f, 0.5f}, 10);
+}
+
+TEST(SpriteDrawing, FlipsMirrorAroundThePivot) {
+    struct Case {
+        bool flipX;
+        Vec2 redAt, greenAt, emptyAt;
+    };
+    // The pivot is a quarter in from the left: unflipped the sprite spans
+    // x -0.5..1.5, mirrored -1.5..0.5.
+    for (const Case& c : {Case{false, {-0.25f, 0}, {1.25f, 0}, {-1.25f, 0}},
+                          Case{true, {0.25f, 0}, {-1.25f, 0}, {1.25f, 0}}}) {
+        RenderStage s;
+        auto* r = s.t.world.createObject("two")->addComponent<SpriteRenderer>();
+        r->sprite = twoColourSprite();
+        r->flipX = c.flipX;
+        s.draw();
+        EXPECT_EQ(s.at(c.redAt), rgba(kRed)) << "flipX " << c.flipX;
+        EXPECT_EQ(s.at(c.greenAt), rgba(kGreen)) << "flipX " << c.flipX;
+        EXPECT_EQ(s.at(c.emptyAt), rgba(Color::black())) << "flipX " << c.flipX;
+        EXPECT_NEAR(r->bounds().center.x, c.flipX ? -0.5f : 0.5f, 1e-5);
+    }
+}
+
+TEST(SpriteDrawing, FlipYMirrorsUpAndDown) {
+    // Bottom red, top green, pivot a quarter up: it spans y -0.5..1.5.
+    SurfacePtr px = makeSurface(10, 20, 0, 255, 0);
+    SDL_Rect bottom{0, 10, 10, 10};  // surface rows run downwards
+    SDL_FillRect(px.get(), &bottom, SDL_MapRGBA(px->format, 255, 0, 0, 255));
+    RenderStage s;
+    auto* r = s.t.world.createObject("tall")->addComponent<SpriteRenderer>();
+    r->sprite = Sprite::create(Texture::fromSurface(std::move(px)), {0.5f, 0.25f}, 10);
+    s.draw();
+    EXPECT_EQ(s.at({0, -0.25f}), rgba(kRed));
+    EXPECT_EQ(s.at({0, 1.25f}), rgba(kGreen));
+    r->flipY = true;
+    s.draw();
+    EXPECT_EQ(s.at({0, 0.25f}), rgba(kRed));
+    EXPECT_EQ(s.at({0, -1.25f}), rgba(kGreen));
+    EXPECT_EQ(s.at({0, 1.25f}), rgba(Color::black()));
+}
+
+TEST(SpriteDrawing, TurnedAndScaled) {
+    RenderStage s;
+    auto* r = s.t.world.createObject("two")->addComponent<SpriteRenderer>();
+    r->sprite = twoColourSprite();
+    // Turned a quarter anticlockwise: red below the pivot, green above.
+    r->transform()->setEulerAngles({0, 0, 90});
+    r->transform()->setLocalScale({1, 2, 1});
+    s.draw();
+    EXPECT_EQ(s.at({0, -0.25f}), rgba(kRed));
+    EXPECT_EQ(s.at({0, 1.25f}), rgba(kGreen));
+    // Scaled 2 along the sprite's own y, which now lies along the world x.
+    EXPECT_EQ(s.at({0.9f, 1.0f}), rgba(kGreen));
+    EXPECT_EQ(s.at({1.1f, 1.0f}), rgba(Color::black()));
+    // An eighth of a turn: the corner of the green half reaches out along
+    // the diagonal, further than the unturned box would.
+    r->transform()->setEulerAngles({0, 0, 45});
+    r->transform()->setLocalScale({1, 1, 1});
+    s.draw();
+    EXPECT_EQ(s.at({0.7f, 0.7f}), rgba(kGreen));
+    EXPECT_EQ(s.at({1.2f, 0.2f}), rgba(Color::black()));
+}
+
+TEST(SpriteDrawing, ColourTintsAndAlphaBlends) {
+    RenderStage s;
+    s.sprite("under", kBlue, {0, 0, 1});
+    SpriteRenderer* over = s.sprite("over", kWhite, {0, 0, 0});
+    over->color = {1, 0, 0, 0.5f};
+    s.draw();
+    EXPECT_TRUE(near(s.at({0, 0}), {128, 0, 127, 255})) << s.at({0, 0});
+    over->color = {1, 1, 0, 0};
+    s.draw();
+    EXPECT_EQ(s.at({0, 0}), rgba(kBlue));
+}
+
+TEST(MeshDrawing, TrianglesWithVertexColoursAndTexture) {
+    RenderStage s;
+    auto* m = s.t.world.createObject("mesh")->addComponent<MeshRenderer>();
+    m->transform()->setPosition({1, 0, 0});
+    // One upright square in two triangles, as the water's segments are.
+    m->mesh.vertices = {{-1, 1, 0}, {1, 1, 0}, {-1, -1, 0}, {1, -1, 0}};
+    m->mesh.uv = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
+    m->mesh.triangles = {0, 1, 3, 3, 2, 0};
+    m->texture = twoColourSprite()->texture;
+    s.draw();
+    EXPECT_EQ(s.at({0.5f, 0}), rgba(kRed));
+    EXPECT_EQ(s.at({1.5f, 0}), rgba(kGreen));
+    EXPECT_EQ(s.at({-0.5f, 0}), rgba(Color::black()));
+    EXPECT_EQ(m->bounds(), Bounds::fromMinMax({0, -1, 0}, {2, 1, 0}));
+
+    // Without a texture the vertex colours, times the renderer's colour.
+    m->texture = nullptr;
+    m->mesh.colors = std::vector<Color>(4, kWhite);
+    m->color = kBlue;
+    s.draw();
+    EXPECT_EQ(s.at({1, 0}), rgba(kBlue));
+}
+
+TEST(MeshDrawing, ABadMeshIsReportedOnceAndDrawsNothing) {
+    RenderStage s;
+    auto* m = s.t.world.createObject("mesh")->addComponent<MeshRenderer>();
+    m->mesh.vertices = {{-1, -1, 0}, {1, -1, 0}, {0, 1, 0}};
+    m->mesh.colors = {kRed, kRed, kRed};
+    for (auto tris : {std::vector<int>{0, 1, 3}, std::vector<int>{0, 1}, std::vector<int>{0, -1, 2}}) {
+        m->mesh.triangles = tris;
+        s.t.log.clear();
+        s.draw();
+        s.draw();
+        EXPECT_EQ(s.t.log.count(LogLevel::Warning), 1);
+        EXPECT_TRUE(s.t.log.contains("\"mesh\""));
+        EXPECT_EQ(s.at({0, 0}), rgba(Color::black()));
+    }
+    m->mesh.triangles = {0, 1, 2};
+    s.draw();
+    EXPECT_EQ(s.at({0, -0.5f}), rgba(kRed));
+}
+
+TEST(LineDrawing, WidthAndColourFollowTheLength) {
+    RenderStage s(100, 60);
+    auto* l = s.t.world.createObject("line")->addComponent<LineRenderer>();
+    l->positions = {{-4, 0, 0}, {0, 0, 0}, {4, 0, 0}};
+    l->startWidth = 2;
+    l->endWidth = 0.4f;
+    l->startColor = kRed;
+    l->endColor = kBlue;
+    s.draw();
+    // Near the start: red and nearly 2 units wide.
+    Rgba start = s.at({-3.8f, 0});
+    EXPECT_GT(start.r, 230);
+    EXPECT_LT(start.b, 25);
+    EXPECT_EQ(s.at({-3.8f, 0.9f}).r > 0, true);
+    // Near the end: blue and thin.
+    Rgba end = s.at({3.8f, 0});
+    EXPECT_GT(end.b, 230);
+    EXPECT_EQ(s.at({3.8f, 0.5f}), rgba(Color::black()));
+    // Half way: half of each.
+    EXPECT_TRUE(near(s.at({0.05f, 0}), {127, 0, 128, 255}, 8)) << s.at({0.05f, 0});
+
+    // Points in the object's own space move with it.
+    l->useWorldSpace = false;
+    l->transform()->setPosition({0, 2, 0});
+    s.draw();
+    EXPECT_GT(s.at({-3.8f, 2}).r, 230);
+    EXPECT_EQ(s.at({-3.8f, 0}), rgba(Color::black()));
+}
+
+TEST(LineDrawing, ACornerKeepsItsWidth) {
+    RenderStage s;
+    auto* l = s.t.world.createObject("line")->addComponent<LineRenderer>();
+    l->positions = {{-2, -2, 0}, {-2, 2, 0}, {2, 2, 0}};
+    l->startWidth = l->endWidth = 0.6f;
+    s.draw();
+    EXPECT_EQ(s.at({-2, 0}), rgba(kWhite));
+    EXPECT_EQ(s.at({0, 2}), rgba(kWhite));
+    // The outside of the corner is filled out to the full width.
+    EXPECT_EQ(s.at({-2.2f, 2.2f}), rgba(kWhite));
+    EXPECT_EQ(s.at({-1.5f, 1.5f}), rgba(Color::black()));
+    l->setPosition(7, {0, 0, 0});
+    EXPECT_TRUE(s.t.log.contains("point 7 is outside its 3 points"));
+}
+
+TEST(Overlay, CoversEveryCameraAndBlends) {
+    RenderStage s;
+    s.camera->rect = {0, 0, 0.5f, 1};
+    s.sprite("far right", kWhite, {3, 0, 0});
+    auto* o = s.t.world.createObject("Fader")->addComponent<ScreenOverlay>();
+    s.draw();
+    // Black by default, over all of the output.
+    EXPECT_EQ(s.atScreen(10, 30), rgba(Color::black()));
+    o->color = {1, 0, 0, 0.5f};
+    s.draw();
+    EXPECT_TRUE(near(s.atScreen(10, 30), {128, 0, 0, 255})) << s.atScreen(10, 30);
+    EXPECT_TRUE(near(s.atScreen(70, 30), {128, 0, 0, 255})) << s.atScreen(70, 30);
+
+    // A later overlay draws over an earlier one; a disabled one not at all.
+    auto* o2 = s.t.world.createObject("Flash")->addComponent<ScreenOverlay>();
+    o2->color = kGreen;
+    s.draw();
+    EXPECT_EQ(s.atScreen(70, 30), rgba(kGreen));
+    o2->setEnabled(false);
+    o->color = {0, 0, 0, 0};
+    s.draw();
+    EXPECT_EQ(s.atScreen(10, 30), rgba(s.camera->backgroundColor));
+}
+
+struct RecordingPass : ScreenPass {
+    std::vector<std::string>* calls;
+    std::string name;
+    RecordingPass(std::vector<std::string>* c, std::string n) : calls(c), name(std::move(n)) {}
+    void drawScreen(DrawContext& ctx) override {
+        calls->push_back(name);
+        // Paint the top-left pixel, so the order shows in the picture too.
+        SDL_SetRenderDrawColor(ctx.sdl, name == "under" ? 255 : 0, 0, name == "over" ? 255 : 0, 255);
+        SDL_RenderDrawPoint(ctx.sdl, 0, 0);
+    }
+};
+
+TEST(Overlay, ScreenPassesDrawOnEitherSideOfIt) {
+    RenderStage s;
+    std::vector<std::string> calls;
+    RecordingPass over(&calls, "over"), under(&calls, "under");
+    s.system->addScreenPass(&over, 10);
+    s.system->addScreenPass(&under, -10);
+    auto* o = s.t.world.createObject("Fader")->addComponent<ScreenOverlay>();
+    o->color = {0, 1, 0, 0.5f};
+    s.draw();
+    EXPECT_EQ(calls, (std::vector<std::string>{"under", "over"}));
+    EXPECT_EQ(s.atScreen(0, 59), rgba(kBlue));
+    s.system->removeScreenPass(&over);
+    calls.clear();
+    s.draw();
+    EXPECT_EQ(calls, (std::vector<std::string>{"under"}));
+    EXPECT_TRUE(near(s.atScreen(0, 59), {128, 128, 0, 255})) << s.atScreen(0, 59);
+}
+
+TEST(RenderTarget, ACameraDrawsIntoATextureThatASpriteShows) {
+    RenderStage s;
+    auto target = RenderTexture::create(40, 40);
+    ASSERT_TRUE(target);
+    // A second camera far off, looking at a red square on its own.
+    GameObject* eye = s.t.world.createObject("eye");
+    eye->transform()->setPosition({100, 0, -10});
+    auto* cam = eye->addComponent<Camera>();
+    cam->orthographicSize = 2;
+    cam->backgroundColor = kGreen;
+    cam->setTargetTexture(target);
+    cam->depth = 5;  // drawn before the screen anyway: it has a target
+    s.sprite("seen", kRed, {100, 0, 0}, 2);
+    // On screen, a 4-unit sprite shows the texture.
+    auto* screen = s.t.world.createObject("screen")->addComponent<SpriteRenderer>();
+    screen->sprite = Sprite::create(target, {0.5f, 0.5f}, 10);
+    s.draw();
+    EXPECT_EQ(s.at({0, 0}), rgba(kRed));
+    EXPECT_EQ(s.at({1.5f, 1.5f}), rgba(kGreen));
+    EXPECT_EQ(s.at({2.5f, 0}), rgba(Color::black()));
+}
+
+TEST(Backends, HeadlessFramesSaveAsPng) {
+    RenderStage s;
+    s.sprite("square", kRed, {0, 0, 0});
+    s.system->setCaptureFrames(true);
+    std::string error;
+    const std::string file = std::string(VELMOR_BINARY_DIR) + "/render-test-shot.png";
+    EXPECT_FALSE(s.system->saveLastFrame(file, error));
+    s.t.world.setRenderEnabled(true);
+    s.t.frames(1);
+    ASSERT_TRUE(s.system->saveLastFrame(file, error)) << error;
+    SurfacePtr back(IMG_Load(file.c_str()));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->w, 80);
+    EXPECT_EQ(back->h, 60);
+    EXPECT_EQ(pixelOf(back.get(), 40, 30), rgba(kRed));
+    EXPECT_EQ(pixelOf(back.get(), 5, 5), rgba(Color::black()));
+    EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
+    std::filesystem::remove(file);
+    EXPECT_FALSE(savePng(back.get(), "/no/such/folder/x.png", error));
+}
+
+TEST(Backends, AWindowOpensWithTheDummyVideoDriver) {
+    // No display is needed: SDL's dummy driver gives a window with a
+    // software renderer.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    TestWorld t;
+    std::string error;
+    WindowOptions o;
+    o.width = 64;
+    o.height = 48;
+    auto w = WindowBackend::create(o, error);
+    ASSERT_TRUE(w) << error;
+    EXPECT_FALSE(w->accelerated());
+    RenderSystem rs(t.world, std::move(w));
+    GameObject* cam = t.world.createObject("cam");
+    cam->setTag("MainCamera");
+    cam->addComponent<Camera>()->backgroundColor = kBlue;
+    rs.draw();
+    SurfacePtr px = rs.readPixels();
+    ASSERT_TRUE(px);
+    EXPECT_EQ(px->w, 64);
+    EXPECT_EQ(pixelOf(px.get(), 10, 10), rgba(kBlue));
+    t.world.setRenderEnabled(true);
+    t.frames(2);
+    EXPECT_EQ(Display::width(), 64);
+}
+
+TEST(Backends, BadSizesAreRefused) {
+    std::string error;
+    EXPECT_FALSE(HeadlessBackend::create(0, 10, error));
+    EXPECT_NE(error.find("bad headless size"), std::string::npos);
+    EXPECT_FALSE(RenderTexture::create(0, 4));
+    EXPECT_FALSE(RenderTexture::create(9000, 4));
+}
+
+}  // namespace
+}  // namespace eng::test

@@ -1,0 +1,177 @@
+// Pictures from bundles: side files, damaged and missing pictures, and one
+// upload per picture.
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "engine/assets/Assets.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/TextureCache.h"
+#include "tests/engine/render/RenderFixture.h"
+
+namespace eng::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+void writeFile(const fs::path& p, const std::string& bytes) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+void writePng(const fs::path& p, int w, int h, Color c) {
+    fs::create_directories(p.parent_path());
+    std::string error;
+    ASSERT_TRUE(savePng(makeSurface(w, h, c.r8(), c.g8(), c.b8()).get(), p.string(), error)) << error;
+}
+
+// A pack with a bundle "art" of good, damaged and half-described pictures.
+class PicturePack : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::path(VELMOR_BINARY_DIR) / "render-test-packs" /
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(dir);
+        const fs::path art = dir / "bundles/art/Assets";
+        writeFile(dir / "bundles/Android", R"({"bundles": ["art"]})");
+        writePng(art / "pic.png", 20, 10, kRed);
+        writeFile(art / "pic.png.sprite.json", R"({"pivot": [0, 1], "pixelsPerUnit": 10, "border": [1, 2, 3, 4]})");
+        writePng(art / "plain.png", 40, 40, kGreen);  // 4 pixels wide on the stage
+        writeFile(art / "broken.png", std::string("\x89PNG\r\n\x1a\n this is not the rest of a picture", 40));
+        writePng(art / "badside.png", 8, 8, kBlue);
+        writeFile(art / "badside.png.sprite.json", R"({"pivot": "middle"})");
+        std::string error;
+        ASSERT_TRUE(Assets::instance().openPack(dir.string(), error)) << error;
+    }
+    void TearDown() override { Assets::instance().close(); }
+
+    fs::path dir;
+};
+
+TEST_F(PicturePack, SideFilesSetPivotScaleAndBorder) {
+    LogCapture log;
+    auto pic = Assets::instance().load<Sprite>("art", "Assets/pic.png");
+    ASSERT_TRUE(pic);
+    EXPECT_EQ(pic->rect, (Rect{0, 0, 20, 10}));
+    EXPECT_EQ(pic->pivot, (Vec2{0, 1}));
+    EXPECT_FLOAT_EQ(pic->pixelsPerUnit, 10);
+    EXPECT_EQ(pic->border, (SpriteBorder{1, 2, 3, 4}));
+    EXPECT_EQ(pic->size(), (Vec2{2, 1}));
+    EXPECT_EQ(pic->bounds(), Bounds::fromMinMax({0, -1, 0}, {2, 0, 0}));
+    EXPECT_EQ(pic->name, "pic");
+
+    auto plain = Assets::instance().load<Sprite>("art", "Assets/plain.png");
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->pivot, (Vec2{0.5f, 0.5f}));
+    EXPECT_FLOAT_EQ(plain->pixelsPerUnit, 100);
+    EXPECT_EQ(log.count(LogLevel::Warning), 0);
+
+    // A side file that cannot be read leaves the defaults, with a word.
+    auto bad = Assets::instance().load<Sprite>("art", "Assets/badside.png");
+    ASSERT_TRUE(bad);
+    EXPECT_EQ(bad->pivot, (Vec2{0.5f, 0.5f}));
+    EXPECT_TRUE(log.contains("art:Assets/badside.png.sprite.json"));
+
+    // A texture of the same file is the sprite's own picture.
+    EXPECT_EQ(Assets::instance().load<Texture>("art", "Assets/pic.png"), pic->texture);
+}
+
+TEST_F(PicturePack, DamagedAndMissingPicturesAreLoggedAndShowNothing) {
+    RenderStage s;
+    int errors = s.t.load(R"({"objects": [
+        {"name": "good", "position": [-2, 0, 0],
+         "components": [{"type": "SpriteRenderer", "sprite": {"bundle": "art", "path": "Assets/plain.png"}}]},
+        {"name": "damaged", "position": [0, 0, 0],
+         "components": [{"type": "SpriteRenderer", "sprite": {"bundle": "art", "path": "Assets/broken.png"}}]},
+        {"name": "missing", "position": [2, 0, 0],
+         "components": [{"type": "SpriteRenderer", "sprite": {"bundle": "art", "path": "Assets/gone.png"}}]},
+        {"name": "no bundle",
+         "components": [{"type": "SpriteRenderer", "sprite": {"bundle": "nowhere", "path": "Assets/plain.png"}}]}
+    ]})",
+                          "pictures.scene");
+    EXPECT_EQ(errors, 3);
+    EXPECT_TRUE(s.t.log.contains("art:Assets/broken.png"));
+    EXPECT_TRUE(s.t.log.contains("\"damaged\""));
+    EXPECT_TRUE(s.t.log.contains("bundle \"art\" has no asset \"Assets/gone.png\""));
+    EXPECT_TRUE(s.t.log.contains("no bundle named \"nowhere\""));
+    for (const char* name : {"damaged", "missing", "no bundle"}) {
+        ASSERT_TRUE(s.t.find(name)) << name;
+        EXPECT_EQ(s.t.find(name)->getComponent<SpriteRenderer>()->sprite, nullptr) << name;
+    }
+
+    s.t.frames(2);
+    s.draw();
+    EXPECT_EQ(s.at({-2, 0}), rgba(kGreen));
+    EXPECT_EQ(s.at({0, 0}), rgba(Color::black()));
+    EXPECT_EQ(s.at({2, 0}), rgba(Color::black()));
+}
+
+TEST_F(PicturePack, EachPictureIsUploadedOnce) {
+    RenderStage s;
+    auto pic = Assets::instance().load<Sprite>("art", "Assets/plain.png");
+    for (float x : {-2.0f, 0.0f, 2.0f}) {
+        auto* r = s.t.world.createObject("copy")->addComponent<SpriteRenderer>();
+        r->transform()->setPosition({x, 0, 0});
+        r->sprite = pic;
+    }
+    for (int i = 0; i < 3; ++i) s.draw();
+    EXPECT_EQ(s.system->textures().uploads(), 1u);
+    EXPECT_EQ(s.at({2, 0}), rgba(kGreen));
+
+    // Once nothing holds the picture, its device texture goes too.
+    for (auto* r : s.t.world.findObjectsOfType<SpriteRenderer>()) s.t.world.destroy(r->gameObject());
+    s.t.frames(1);
+    pic.reset();
+    Assets::instance().clearCache();
+    s.draw();
+    EXPECT_EQ(s.system->textures().size(), 0u);
+}
+
+struct SideFile {
+    const char* text;
+    bool ok;
+    const char* errorHas;
+};
+
+class SideFileText : public ::testing::TestWithParam<SideFile> {};
+
+TEST_P(SideFileText, IsCheckedStrictly) {
+    const SideFile& c = GetParam();
+    Sprite s;
+    s.rect = {0, 0, 10, 10};
+    std::string error;
+    EXPECT_EQ(Sprite::applySettings(c.text, s, error), c.ok) << c.text;
+    if (!c.ok) {
+        EXPECT_NE(error.find(c.errorHas), std::string::npos) << error;
+        // Nothing is half applied.
+        EXPECT_EQ(s.pivot, (Vec2{0.5f, 0.5f})) << c.text;
+        EXPECT_FLOAT_EQ(s.pixelsPerUnit, 100) << c.text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SideFileText,
+    ::testing::Values(SideFile{R"({})", true, ""},
+                      SideFile{R"({"pivot": [-0.5, 2], "pixelsPerUnit": 32, "border": [5, 0, 5, 10]})", true, ""},
+                      SideFile{R"([1, 2])", false, "JSON object"},
+                      SideFile{R"({"pivot": [0.5]})", false, "pivot"},
+                      SideFile{R"({"pivot": [0, 0], "pixelsPerUnit": 0})", false, "pixelsPerUnit"},
+                      SideFile{R"({"pivot": [0, 0], "pixelsPerUnit": -3})", false, "pixelsPerUnit"},
+                      SideFile{R"({"pivot": [0, 0], "border": [1, 1, 1]})", false, "border"},
+                      SideFile{R"({"pivot": [0, 0], "border": [-1, 0, 0, 0]})", false, "border"},
+                      SideFile{R"({"pivot": [0, 0], "border": [6, 0, 5, 0]})", false, "wider"},
+                      SideFile{R"({"pivot": [0, 0], "pixelsperunit": 10})", false, "unknown member"},
+                      SideFile{R"({"pivot": [1e300, 0]})", false, "pivot"}));
+
+TEST(SpriteCreate, RefusesRectanglesOutsideTheTexture) {
+    auto tex = solidTexture(kRed, 16, 8);
+    EXPECT_TRUE(Sprite::create(tex, Rect{8, 0, 8, 8}));
+    EXPECT_FALSE(Sprite::create(tex, Rect{9, 0, 8, 8}));
+    EXPECT_FALSE(Sprite::create(tex, Rect{0, 0, 0, 8}));
+    EXPECT_FALSE(Sprite::create(tex, Rect{0, 0, 8, 8}, {0.5f, 0.5f}, 0));
+    EXPECT_FALSE(Sprite::create(nullptr));
+}
+
+}  // namespace
+}  // namespace eng::test
