@@ -43,7 +43,7 @@ SdlAudio::~SdlAudio() {
 }
 
 bool SdlAudio::mine(const Voice& v) const {
-    if (v.channel < 0 || !Mix_Playing(v.channel)) return false;
+    if (v.channel < 0 || !detail::mixerOpen() || !Mix_Playing(v.channel)) return false;
     Mix_Chunk* c = Mix_GetChunk(v.channel);
     return c && (c == v.chunk || c == v.loopChunk);
 }
@@ -113,6 +113,15 @@ void SdlAudio::stop(VoiceId id) {
 }
 
 void SdlAudio::release(Voice& v) {
+    if (!detail::mixerOpen()) {
+        // The mixer went first (at exit): nothing mixes any more, and our
+        // chunks are only their headers.
+        SDL_free(v.chunk);
+        SDL_free(v.loopChunk);
+        v.chunk = v.loopChunk = nullptr;
+        v.channel = -1;
+        return;
+    }
     if (mine(v)) Mix_HaltChannel(v.channel);
     // Freeing a chunk halts any channel still mixing it, so the samples
     // are not read after the clip goes.
@@ -123,6 +132,7 @@ void SdlAudio::release(Voice& v) {
 }
 
 void SdlAudio::update() {
+    if (!detail::mixerOpen()) return;
     for (auto& [id, v] : voices_) {
         // A loop that began mid-clip goes on with the whole clip.
         if (v.loopChunk && v.chunk && v.channel >= 0 && !v.paused && !mine(v)) {
