@@ -17,7 +17,10 @@ std::string describe(const Tree& tree, const Value& v) {
     switch (v.kind) {
         case Value::Kind::Null: return "null";
         case Value::Kind::NullRun: return "a run of nulls";
-        case Value::Kind::Primitive: return std::string("a ") + primitiveTypeName(v.primitive) + " value";
+        case Value::Kind::Primitive: {
+            std::string name = primitiveTypeName(v.primitive);
+            return (name[0] == 'I' ? "an " : "a ") + name + " value";
+        }
         case Value::Kind::Reference: break;
     }
     const Object* o = tree.find(v.ref);
