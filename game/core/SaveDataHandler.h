@@ -13,6 +13,8 @@ public:
     // The instance; made on a new object "_SaveDataHandler" when there is
     // none. The first access reads the settings file.
     static SaveDataHandler* Instance();
+    // The instance when one exists (never makes one).
+    static SaveDataHandler* existing() { return instance.get(); }
 
     GameSettings gs;
     std::vector<std::string> saveSlots;

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include "engine/assets/Assets.h"
+#include "game/core/Localization.h"
+#include "game/core/SaveDataHandler.h"
+#include "game/core/SaveFiles.h"
+#include "tests/support/TestWorld.h"
+
+namespace {
+
+using Velmor::TextUtils;
+
+TEST(LanguageTable, LineRules) {
+    struct Case {
+        const char* line;
+        const char* key;
+        char speaker;      // 0: the line is skipped
+        const char* text;
+    } cases[] = {
+        {"room_Malphas1=M,Hello there", "room_Malphas1", 'M', "Hello there"},
+        {"k=H,a=b, c,d", "k", 'H', "a=b, c,d"},            // only the first "=" and "," separate
+        {"k=ME,text", "k", 'M', "text"},                    // a longer speaker part keeps its first letter
+        {"k=,no speaker", "k", 'A', "no speaker"},          // an empty speaker part is the narrator
+        {"k=A,ends in cr\r", "k", 'A', "ends in cr\r"},     // nothing is trimmed
+        {" spaced = E, kept ", " spaced ", ' ', " kept "},
+        {"no equals sign", nullptr, 0, nullptr},
+        {"k=no comma", nullptr, 0, nullptr},
+    };
+    for (auto& c : cases) {
+        auto table = Localization::parseTable(c.line);
+        if (!c.key) {
+            EXPECT_TRUE(table.empty()) << c.line;
+            continue;
+        }
+        ASSERT_EQ(table.count(c.key), 1u) << c.line;
+        EXPECT_EQ(table[c.key].First, c.speaker) << c.line;
+        EXPECT_EQ(table[c.key].Second, c.text) << c.line;
+    }
+    auto twice = Localization::parseTable("k=A,first\n\nk=E,second\n");
+    EXPECT_EQ(twice["k"].Second, "second");
+    EXPECT_EQ(twice["k"].First, 'E');
+}
+
+struct LocalizationTest : ::testing::Test {
+    eng::test::TestWorld t;
+    void SetUp() override {
+        std::string err;
+        ASSERT_TRUE(eng::Assets::instance().openPack(std::string(VELMOR_SOURCE_DIR) + "/tests/fixtures/pack-lang", err)) << err;
+        Localization::reset();
+    }
+    void TearDown() override {
+        Localization::reset();
+        eng::Assets::instance().close();
+    }
+};
+
+TEST_F(LocalizationTest, LookupsEscapesMissingKeysAndSwitchingLanguage) {
+    std::string text;
+    char speaker = '?';
+    TextUtils::GetLocalizationData("", text, speaker);
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(speaker, 'A');
+
+    // Before a language is set the English table answers.
+    EXPECT_EQ(TextUtils::GetLocalization("hello"), "Hello");
+    TextUtils::GetLocalizationData("esc", text, speaker);
+    EXPECT_EQ(text, "one\ntwo \"word\"");
+    EXPECT_EQ(speaker, 'H');
+    EXPECT_EQ(Localization::GetTextFromKey("esc").Second, "one----two \"\"word\"\"") << "the table keeps them";
+    auto missing = Localization::GetTextFromKey("no_such_key");
+    EXPECT_EQ(missing.First, 'A');
+    EXPECT_EQ(missing.Second, "no_such_key");
+
+    savefs::setDataFolder(::testing::TempDir());
+    SaveDataHandler* h = SaveDataHandler::Instance();
+    Localization::setLanguage("French");
+    EXPECT_EQ(h->gs.language, "French") << "the settings record follows the language";
+    EXPECT_TRUE(t.log.contains("Saving language: French"));
+    EXPECT_EQ(TextUtils::GetLocalization("hello"), "Bonjour\r") << "the carriage return stays";
+    Localization::setLanguage("English");
+    EXPECT_EQ(TextUtils::GetLocalization("menu_start"), "New game");
+    // A language with no table keeps the table that was there.
+    Localization::setLanguage("Klingon");
+    EXPECT_EQ(TextUtils::GetLocalization("hello"), "Hello");
+}
+
+TEST(LanguageTableEscapes, LineBreaksAndDoubledQuotes) {
+    auto t = Localization::parseTable("k=A,one----two \"\"word\"\"");
+    EXPECT_EQ(t["k"].Second, "one----two \"\"word\"\"") << "stored as written";
+}
+
+TEST(TranslatorsSheet, RowsSplitIntoBothLanguages) {
+    std::string key, fr, en, sp;
+    EXPECT_TRUE(Localization::SplitCSVLine("k1,Bonjour,,Hello,x,y,M", key, fr, en, sp));
+    EXPECT_EQ(key, "k1");
+    EXPECT_EQ(fr, "Bonjour");
+    EXPECT_EQ(en, "Hello");
+    EXPECT_EQ(sp, "M");
+    EXPECT_TRUE(Localization::SplitCSVLine("k2,\"Oui, non\",,\"Yes, no\",,A", key, fr, en, sp));
+    EXPECT_EQ(fr, "Oui, non");
+    EXPECT_EQ(en, "Yes, no");
+    EXPECT_FALSE(Localization::SplitCSVLine("k3,only,three", key, fr, en, sp));
+    EXPECT_EQ(key, "k3");
+    EXPECT_EQ(fr, "");
+    EXPECT_EQ(sp, "");
+    std::string french, english;
+    Localization::CreateLocalizationFile("header\r\nk1,Deux\nlignes,,Two\nlines,,E\r\nbad row\r\n", &french, &english);
+    EXPECT_EQ(french, "k1=E,Deux----lignes\n");
+    EXPECT_EQ(english, "k1=E,Two----lines\n");
+}
+
+}  // namespace
