@@ -9,6 +9,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Files.h"
+#include "engine/platform/Utf8.h"
 
 namespace eng {
 
@@ -96,7 +97,7 @@ void GameService::signOut() {
 }
 
 void GameService::reportProgress(const std::string& id, double value, Callback done) {
-    if (!signedIn_ || id.empty() || !std::isfinite(value)) {
+    if (!signedIn_ || id.empty() || !isValidUtf8(id) || !std::isfinite(value)) {
         logInfo("Game service: progress of \"", id, "\" not taken (", !signedIn_ ? "not signed in" : "bad report", ")");
         answer(std::move(done), false);
         return;
@@ -138,9 +139,7 @@ bool GameService::save() {
                 {"achievementsScreenRequests", screenRequests_},
                 {"progress", std::move(p)}};
     std::string err;
-    // Identifiers are the game's own ASCII names; replace keeps a stray byte
-    // from stopping every later save.
-    if (!writeFileAtomic(file_, doc.dump(1, '\t', false, json::error_handler_t::replace) + "\n", &err)) {
+    if (!writeFileAtomic(file_, doc.dump(1, '\t') + "\n", &err)) {
         if (!failing_) logError("Game service: cannot save: ", err, " (will try again)");
         failing_ = true;
         return false;

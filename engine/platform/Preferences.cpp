@@ -9,6 +9,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Files.h"
+#include "engine/platform/Utf8.h"
 
 namespace eng {
 
@@ -16,42 +17,6 @@ using nlohmann::json;
 
 namespace {
 Preferences* g_current = nullptr;
-
-bool validUtf8(std::string_view s) {
-    size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        size_t n = 0;
-        uint32_t cp = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            n = 1;
-            cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            n = 2;
-            cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            n = 3;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        for (size_t k = 1; k <= n; ++k) {
-            if (i + k >= s.size()) return false;
-            const auto d = static_cast<unsigned char>(s[i + k]);
-            if ((d & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        // Overlong forms, surrogates and values past the last code point.
-        if ((n == 1 && cp < 0x80) || (n == 2 && cp < 0x800) || (n == 3 && cp < 0x10000) || cp > 0x10FFFF ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += n + 1;
-    }
-    return true;
-}
 
 json floatToJson(float f) {
     if (std::isnan(f)) return "NaN";
@@ -188,7 +153,7 @@ std::string Preferences::getString(std::string_view key, const std::string& fall
 }
 
 void Preferences::put(std::string_view key, Value v) {
-    if (!validUtf8(key)) {
+    if (!isValidUtf8(key)) {
         logError("Preferences: a key that is not UTF-8 text was refused");
         return;
     }
@@ -205,7 +170,7 @@ void Preferences::put(std::string_view key, Value v) {
 void Preferences::setInt(std::string_view key, int value) { put(key, int32_t(value)); }
 void Preferences::setFloat(std::string_view key, float value) { put(key, value); }
 void Preferences::setString(std::string_view key, std::string_view value) {
-    if (!validUtf8(value)) {
+    if (!isValidUtf8(value)) {
         logError("Preferences: the value of \"", key, "\" is not UTF-8 text and was refused");
         return;
     }

@@ -57,11 +57,12 @@ TEST_F(GameServiceTest, ReportsCountOnlyWhileSignedInAndNeverGoDown) {
     service.reportProgress("CgkI-reader", 100, record);  // signed out
     service.signIn();
     service.reportProgress("", 100, record);  // no identifier (an unknown achievement)
+    service.reportProgress("CgkI-\xff", 100, record);  // the record could not hold it
     service.reportProgress("CgkI-reader", 40, record);
     service.reportProgress("CgkI-reader", 20, record);
     service.reportProgress("CgkI-epilogue", 250, record);
     tw.frames(2);
-    EXPECT_EQ(answers, (std::vector<bool>{false, false, true, true, true}));
+    EXPECT_EQ(answers, (std::vector<bool>{false, false, false, true, true, true}));
     EXPECT_EQ(service.progress("CgkI-reader"), 40);
     EXPECT_EQ(service.progress("CgkI-epilogue"), 100);
     EXPECT_EQ(service.allProgress().size(), 2u);
