@@ -274,6 +274,7 @@ void VideoPlayer::close() {
     dec_.reset();
     openedUrl_.clear();
     playing_ = false;
+    finished_ = false;
     time_ = 0;
     length_ = 0;
     frameCount_ = 0;
@@ -285,7 +286,7 @@ void VideoPlayer::close() {
 
 void VideoPlayer::play() {
     if (playing_) return;
-    if (!dec_ || openedUrl_ != url) {
+    if (!dec_ || openedUrl_ != url || finished_) {
         if (!open()) return;
     }
     playing_ = true;
@@ -333,6 +334,7 @@ void VideoPlayer::advance() {
     if (failed) {
         logError("Video ", d.file, ": ", error, "; stopped");
         playing_ = false;
+        finished_ = true;
         return;
     }
     if (!d.haveNext && d.drained) {
@@ -342,11 +344,13 @@ void VideoPlayer::advance() {
         if (d.decoded == 0) {
             logError("Video ", d.file, ": no picture could be decoded");
             playing_ = false;
+            finished_ = true;
             return;
         }
         if (time_ >= end - 1e-9) {
             time_ = end;
             playing_ = false;
+            finished_ = true;
         }
     }
 }

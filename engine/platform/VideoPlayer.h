@@ -24,8 +24,9 @@ public:
     // The file to play (scene field "url"); set before play().
     std::string url;
 
-    // Opens `url` when it is not open yet and plays from the start, or from
-    // where it was when it is already open. Shows the first picture at once.
+    // Opens `url` and plays it from the start (a video that ended or failed
+    // starts again). Shows the first picture at once. Does nothing while
+    // it plays.
     void play();
     // Stops and goes back to the start (the file is closed).
     void stop();
@@ -60,6 +61,7 @@ private:
     std::unique_ptr<Decoder> dec_;
     std::string openedUrl_;
     bool playing_ = false;
+    bool finished_ = false;  // ended or failed: the next play starts afresh
     double time_ = 0;
     double length_ = 0;
     uint64_t frameCount_ = 0;

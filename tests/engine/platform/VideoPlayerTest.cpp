@@ -149,6 +149,13 @@ TEST_F(VideoPlayerTest, PlaysAGeneratedFileByTheGameClock) {
     EXPECT_NEAR(video->time(), video->length(), 1e-6) << "time stays at the end";
     EXPECT_EQ(tw.log.count(LogLevel::Error), 0);
 
+    // Played again after its end, it starts over.
+    video->play();
+    EXPECT_TRUE(video->isPlaying());
+    EXPECT_EQ(video->frame(), 0);
+    EXPECT_EQ(video->time(), 0);
+    tw.frames(3);
+
     video->stop();
     EXPECT_EQ(video->time(), 0);
     EXPECT_EQ(video->frame(), -1);
