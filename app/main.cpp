@@ -1,13 +1,20 @@
 // The game executable: opens a content pack, loads its first scene and runs
-// frames until the game quits (or, with --frames, for that many frames).
+// frames until the game quits (or, with --frames, for that many frames), in
+// a window or, with --headless, with no display at all.
+#include <SDL.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
+#include "engine/render/RenderBackend.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/SortingLayers.h"
 #include "engine/scene/World.h"
 
 namespace {
@@ -19,17 +26,22 @@ struct Options {
     bool headless = false;
     long frames = -1;  // -1: until the game quits
     float dt = 0;      // 0: real time
+    std::string screenshot;  // PNG of the last frame; empty: none
+    int width = 1280, height = 720;
 };
 
 void usage() {
     std::fprintf(stderr,
                  "usage: velmor [--content DIR] [--data-dir DIR] [--headless] [--frames N] [--dt SECONDS] [--log FILE]\n"
+                 "              [--screenshot FILE] [--size WxH]\n"
                  "  --content DIR   content pack (default: the demo pack)\n"
                  "  --data-dir DIR  folder of the saved game, settings and preferences\n"
                  "  --headless      no window, no sound device\n"
                  "  --frames N      stop after N frames\n"
                  "  --dt SECONDS    fixed frame time, for repeatable runs\n"
-                 "  --log FILE      also write the log to FILE\n");
+                 "  --log FILE      also write the log to FILE\n"
+                 "  --screenshot FILE  write the last frame drawn as PNG\n"
+                 "  --size WxH      window (or headless picture) size in pixels, default 1280x720\n");
 }
 
 bool parse(int argc, char** argv, Options& o, std::string& error) {
@@ -68,6 +80,22 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
                 error = "--dt needs seconds between 0 and 1, not \"" + v + "\"";
                 return false;
             }
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot)) return false;
+            if (o.screenshot.empty()) {
+                error = "--screenshot needs a file name";
+                return false;
+            }
+        } else if (a == "--size") {
+            if (!value(v)) return false;
+            int w = 0, h = 0;
+            char tail = 0;
+            if (std::sscanf(v.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 16 || h < 16 || w > 16384 || h > 16384) {
+                error = "--size needs WIDTHxHEIGHT from 16 to 16384 pixels, not \"" + v + "\"";
+                return false;
+            }
+            o.width = w;
+            o.height = h;
         } else if (a == "--help" || a == "-h") {
             usage();
             std::exit(0);
@@ -75,6 +103,10 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
             error = "unknown option \"" + a + "\"";
             return false;
         }
+    }
+    if (!o.screenshot.empty() && o.frames == 0) {
+        error = "--screenshot needs at least one frame";
+        return false;
     }
     return true;
 }
@@ -110,6 +142,14 @@ bool loadFirstScene(eng::Assets& assets, std::string& error) {
     return !r->failed();
 }
 
+// Window events while no input back end takes them from SDL: closing the
+// window ends the run.
+void drainWindowEvents(eng::World& world) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        if (e.type == SDL_QUIT) world.requestQuit();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -134,6 +174,29 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "velmor: %s\n", error.c_str());
         return 3;
     }
+    eng::SortingLayers::configure(assets.packSettings());
+
+    std::unique_ptr<eng::RenderBackend> backend;
+    if (opt.headless) {
+        backend = eng::HeadlessBackend::create(opt.width, opt.height, error);
+    } else {
+        eng::WindowOptions wo;
+        wo.width = opt.width;
+        wo.height = opt.height;
+        backend = eng::WindowBackend::create(wo, error);
+    }
+    if (!backend) {
+        eng::logError("velmor: ", error);
+        std::fprintf(stderr, "velmor: %s\n", error.c_str());
+        return 4;
+    }
+    eng::RenderSystem render(world, std::move(backend));
+    // A headless run draws only what a screenshot needs: the last frame when
+    // the run's length is known, else every frame.
+    const bool shot = !opt.screenshot.empty();
+    world.setRenderEnabled(!opt.headless || (shot && opt.frames < 0));
+    render.setCaptureFrames(shot && opt.frames < 0);
+
     if (!loadFirstScene(assets, error)) {
         std::fprintf(stderr, "velmor: cannot load the first scene: %s\n", error.c_str());
         return 3;
@@ -150,6 +213,12 @@ int main(int argc, char** argv) {
             last = now;
             if (n == 0) dt = realFrame;
         }
+        if (!opt.headless) drainWindowEvents(world);
+        if (world.quitRequested()) break;
+        if (shot && n == opt.frames - 1) {
+            world.setRenderEnabled(true);
+            render.setCaptureFrames(true);
+        }
         world.frame(dt);
         if (world.quitRequested()) break;
         if (opt.dt <= 0 && !opt.headless) {
@@ -161,5 +230,13 @@ int main(int argc, char** argv) {
     }
     world.applicationQuit();
     eng::logInfo("velmor: ran ", eng::Time::frameCount(), " frames, scene \"", world.activeScene().name, "\"");
+    if (shot) {
+        if (!render.saveLastFrame(opt.screenshot, error)) {
+            eng::logError("velmor: no screenshot: ", error);
+            std::fprintf(stderr, "velmor: cannot write the screenshot %s: %s\n", opt.screenshot.c_str(), error.c_str());
+            return 4;
+        }
+        eng::logInfo("velmor: screenshot written to ", opt.screenshot);
+    }
     return 0;
 }
