@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/render/Texture.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Registry.h"
 
@@ -22,21 +23,11 @@ std::vector<SkeletonAnimation*>& enabledList() {
     static std::vector<SkeletonAnimation*> v;
     return v;
 }
-SkeletonAnimation::DrawHook& drawHook() {
-    static SkeletonAnimation::DrawHook h;
-    return h;
-}
-std::type_index& textureType() {
-    static std::type_index t = typeid(void);
-    return t;
-}
 }  // namespace
 
 const std::vector<SkeletonAnimation*>& SkeletonAnimation::enabledSkeletons() { return enabledList(); }
 void SkeletonAnimation::engineEnabled() { enabledList().push_back(this); }
 void SkeletonAnimation::engineDisabled() { std::erase(enabledList(), this); }
-void SkeletonAnimation::setDrawHook(DrawHook hook) { drawHook() = std::move(hook); }
-void SkeletonAnimation::setTextureType(std::type_index type) { textureType() = type; }
 
 void SkeletonAnimation::awake() { sync(); }
 
@@ -52,6 +43,11 @@ Skeleton* SkeletonAnimation::skeleton() {
 AnimationState& SkeletonAnimation::state() {
     sync();
     return state_;
+}
+
+MeshRenderer* SkeletonAnimation::meshRenderer() {
+    sync();
+    return skeleton_ ? renderer_.get() : nullptr;
 }
 
 void SkeletonAnimation::setSkeletonData(std::shared_ptr<SkeletonData> data) {
@@ -70,17 +66,20 @@ void SkeletonAnimation::bind(std::shared_ptr<SkeletonData> data) {
     bound_ = std::move(data);
     skeleton_.reset();
     lastSetName_.clear();
-    draw_.vertices.clear();
-    draw_.indices.clear();
-    draw_.texture.reset();
+    if (MeshRenderer* mr = renderer_.get()) mr->mesh = {};
     if (!bound_) return;
+    if (!renderer_) {
+        renderer_ = gameObject()->getComponent<MeshRenderer>();
+        if (!renderer_) renderer_ = gameObject()->addComponent<MeshRenderer>();
+    }
+    if (MeshRenderer* mr = renderer_.get()) mr->texture = std::dynamic_pointer_cast<Texture>(bound_->texture(typeid(Texture)));
     skeleton_ = std::make_unique<Skeleton>(bound_);
     skeleton_->setFlipX(flipX);
     state_.setSkeleton(skeleton_.get());
     if (!startingAnimation.empty()) setAnimationName(startingAnimation);
     state_.apply();
     skeleton_->updateWorldTransform();
-    rebuildDrawData();
+    rebuildMesh();
 }
 
 std::string SkeletonAnimation::animationName() {
@@ -110,26 +109,33 @@ void SkeletonAnimation::advance(float dt) {
     if (!self || generation_ != gen || !skeleton_) return;
     state_.apply();
     skeleton_->updateWorldTransform();
-    rebuildDrawData();
+    rebuildMesh();
 }
 
-void SkeletonAnimation::rebuildDrawData() {
-    draw_.vertices.clear();
-    draw_.indices.clear();
-    ++draw_.version;
-    if (!skeleton_) return;
-    if (textureType() != std::type_index(typeid(void))) draw_.texture = bound_->texture(textureType());
+void SkeletonAnimation::rebuildMesh() {
+    MeshRenderer* mr = renderer_.get();
+    if (!mr || !skeleton_) return;
+    Mesh& m = mr->mesh;
+    m.vertices.clear();
+    m.uv.clear();
+    m.colors.clear();
+    m.triangles.clear();
     auto& bones = skeleton_->bones();
     for (const Slot& slot : skeleton_->slots()) {
         const AttachmentData* a = slot.currentAttachment();
         if (!a) continue;
         const Bone& bone = bones[size_t(slot.bone)];
         const Color c = skeleton_->color * slot.color * a->color;
-        const uint32_t base = uint32_t(draw_.vertices.size());
-        for (size_t i = 0; i < a->vertices.size(); ++i) draw_.vertices.push_back({bone.toSkeleton(a->vertices[i]), a->uvs[i], c});
-        for (uint32_t idx : a->triangles) draw_.indices.push_back(base + idx);
+        const int base = int(m.vertices.size());
+        for (size_t i = 0; i < a->vertices.size(); ++i) {
+            const Vec2 p = bone.toSkeleton(a->vertices[i]);
+            m.vertices.push_back({p.x, p.y, 0});
+            // Skeleton uvs count down from the texture's top; the mesh's count up.
+            m.uv.push_back({a->uvs[i].x, 1.0f - a->uvs[i].y});
+            m.colors.push_back(c);
+        }
+        for (uint32_t idx : a->triangles) m.triangles.push_back(base + int(idx));
     }
-    if (const DrawHook& hook = drawHook()) hook(*this, draw_);
 }
 
 }  // namespace eng

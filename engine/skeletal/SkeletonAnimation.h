@@ -1,6 +1,6 @@
 #pragma once
 // The animated-skeleton component: a skeleton made from `skeletonData`,
-// its animation tracks, and what the renderer draws of it.
+// its animation tracks, and the mesh that draws it.
 //
 // The game's usual calls:
 // - setAnimationName(name) starts `name` on track 0 with the current `loop`
@@ -14,39 +14,24 @@
 //   setFlipX / scaleX, skeleton()->findSlot(name)->setColor(c),
 //   skeleton()->setAttachment(slot, attachment).
 // Once per frame, in the animate phase, the tracks advance by the frame time
-// × `timeScale`, notifications fire, the pose is applied and the draw data is
+// times `timeScale`, notifications fire, the pose is applied and the mesh is
 // rebuilt.
 //
-// Drawing: the render module installs the texture asset type and a draw hook
-// (setTextureType, setDrawHook). The mesh is drawn with the sorting layer and
-// order of the renderer on the skeleton's object, so it sorts with sprites.
-#include <functional>
+// Drawing: the skeleton is one mesh, in slot order, handed to the
+// MeshRenderer on its object (one is added when the object has none). That
+// renderer's sorting layer and order sort the skeleton among sprites, and
+// its colour tints the whole skeleton.
 #include <memory>
 #include <string>
-#include <typeindex>
-#include <unordered_set>
 #include <vector>
 
+#include "engine/render/MeshRenderer.h"
 #include "engine/scene/Component.h"
 #include "engine/skeletal/AnimationState.h"
 #include "engine/skeletal/Skeleton.h"
 #include "engine/skeletal/SkeletonData.h"
 
 namespace eng {
-
-struct SkeletonVertex {
-    Vec2 position;  // in the object's local space (multiply by its transform for the scene)
-    Vec2 uv;        // [0, 1] from the texture's top-left corner
-    Color color;    // skeleton colour × slot colour × attachment colour
-};
-
-// One triangle mesh for the whole skeleton, in slot (drawing) order.
-struct SkeletonDrawData {
-    std::shared_ptr<Asset> texture;  // as the installed texture type loads it; null before render installs one
-    std::vector<SkeletonVertex> vertices;
-    std::vector<uint32_t> indices;
-    uint64_t version = 0;  // bumped at every rebuild
-};
 
 class SkeletonAnimation : public Component {
 public:
@@ -66,14 +51,10 @@ public:
     // setup pose and plays `startingAnimation`.
     void setSkeletonData(std::shared_ptr<SkeletonData> data);
 
-    const SkeletonDrawData& drawData() const { return draw_; }
-
-    // --- render hooks
-    using DrawHook = std::function<void(SkeletonAnimation&, const SkeletonDrawData&)>;
-    // Called after each rebuild of a skeleton's draw data.
-    static void setDrawHook(DrawHook hook);
-    // The asset type that skeleton textures load as.
-    static void setTextureType(std::type_index type);
+    // The renderer that draws this skeleton (null while it has no data). Its
+    // mesh holds the vertices in the object's local space, their uvs, the
+    // colour skeleton x slot x attachment of each, and the triangles.
+    MeshRenderer* meshRenderer();
 
     // --- engine
     void advance(float dt);
@@ -85,7 +66,7 @@ public:
 private:
     void sync();
     void bind(std::shared_ptr<SkeletonData> data);
-    void rebuildDrawData();
+    void rebuildMesh();
 
     std::shared_ptr<SkeletonData> bound_;
     std::unique_ptr<Skeleton> skeleton_;
@@ -93,7 +74,7 @@ private:
     std::string lastSetName_;
     uint64_t generation_ = 0;
     bool binding_ = false;
-    SkeletonDrawData draw_;
+    Ref<MeshRenderer> renderer_;
 };
 
 }  // namespace eng

@@ -3,6 +3,7 @@
 #include "engine/anim/AnimationSystem.h"
 #include "engine/anim/Animator.h"
 #include "engine/assets/Assets.h"
+#include "engine/render/Texture.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Registry.h"
 #include "engine/skeletal/SkeletonAnimation.h"
@@ -107,7 +108,15 @@ TEST(SkeletonContent, DemoLanternPlaysThroughItsController) {
     ASSERT_TRUE(sk->skeleton());
     EXPECT_EQ(animator->currentStateName(), "idle");
     EXPECT_EQ(sk->animationName(), "idle");
-    EXPECT_EQ(sk->skeleton()->data().textureRef["path"], "Assets/rigs/lantern.png");
+    // Drawn by a mesh renderer on its object, with the bundle's picture;
+    // uvs count up from the picture's bottom: the body region (0, 0, 32, 32
+    // from the top-left) spans v 0.0 to 1.0 of the 32-pixel-high picture.
+    eng::MeshRenderer* mr = sk->meshRenderer();
+    ASSERT_TRUE(mr && mr->texture);
+    EXPECT_EQ(mr->texture->width(), 64);
+    EXPECT_EQ(mr->mesh.vertices.size(), 12u);  // glow mesh, body and flame regions
+    EXPECT_FLOAT_EQ(mr->mesh.uv[4].x, 0);      // body, top-left corner
+    EXPECT_FLOAT_EQ(mr->mesh.uv[4].y, 1);
 
     int ends = 0;
     sk->state().end.add([&](const eng::TrackEntry& e) { ends += e.animationName == "swing"; });

@@ -128,39 +128,42 @@ TEST_F(SkeletonTest, TimeScaleZeroFreezesPoseAndEvents) {
     EXPECT_EQ(seen.back(), "event step 3 left");
 }
 
-TEST_F(SkeletonTest, TintAttachmentSwitchesAndFlipReachTheDrawData) {
+TEST_F(SkeletonTest, TintAttachmentSwitchesAndFlipReachTheMesh) {
     tw.frames(1);
-    const eng::SkeletonDrawData& d = sk->drawData();
-    ASSERT_EQ(d.vertices.size(), 4u);  // slot b shows nothing
-    EXPECT_EQ(d.indices, (std::vector<uint32_t>{0, 1, 2, 0, 2, 3}));
+    ASSERT_NE(sk->meshRenderer(), nullptr);  // added, as the object had none
+    EXPECT_EQ(sk->gameObject()->getComponent<eng::MeshRenderer>(), sk->meshRenderer());
+    const eng::Mesh& m = sk->meshRenderer()->mesh;
+    ASSERT_EQ(m.vertices.size(), 4u);  // slot b shows nothing
+    EXPECT_EQ(m.triangles, (std::vector<int>{0, 1, 2, 0, 2, 3}));
+    EXPECT_TRUE(m.problem().empty());
     // A 100-pixel region at 100 pixels a unit, centred on the arm at (1, 0).
-    EXPECT_FLOAT_EQ(d.vertices[0].position.x, 0.5f);
-    EXPECT_FLOAT_EQ(d.vertices[0].position.y, 0.5f);
-    EXPECT_FLOAT_EQ(d.vertices[2].position.x, 1.5f);
+    EXPECT_FLOAT_EQ(m.vertices[0].x, 0.5f);
+    EXPECT_FLOAT_EQ(m.vertices[0].y, 0.5f);
+    EXPECT_FLOAT_EQ(m.vertices[2].x, 1.5f);
 
     sk->skeleton()->findSlot("a")->setColor({0.5f, 1, 1, 0.5f});
     sk->skeleton()->color = {1, 1, 1, 0.5f};
     sk->skeleton()->setFlipX(true);
     tw.frames(1);
-    EXPECT_FLOAT_EQ(d.vertices[0].position.x, -0.5f);
-    EXPECT_FLOAT_EQ(d.vertices[2].position.x, -1.5f);
-    EXPECT_EQ(d.vertices[1].color, eng::Color(0.5f, 1, 1, 0.25f));
+    EXPECT_FLOAT_EQ(m.vertices[0].x, -0.5f);
+    EXPECT_FLOAT_EQ(m.vertices[2].x, -1.5f);
+    EXPECT_EQ(m.colors[1], eng::Color(0.5f, 1, 1, 0.25f));
 
     EXPECT_TRUE(sk->skeleton()->setAttachment("a", "tri"));
     EXPECT_FALSE(sk->skeleton()->setAttachment("a", "nothing"));
     EXPECT_FALSE(sk->skeleton()->setAttachment("z", "tri"));
     tw.frames(1);
-    EXPECT_EQ(d.vertices.size(), 3u);
+    EXPECT_EQ(m.vertices.size(), 3u);
     EXPECT_TRUE(sk->skeleton()->setAttachment("a", ""));
     tw.frames(1);
-    EXPECT_TRUE(d.vertices.empty());
+    EXPECT_TRUE(m.vertices.empty());
 
     // An animation keys over the game's choice only where it has keys.
     sk->setAnimationName("jump");
     tw.frames(2);
-    EXPECT_TRUE(d.vertices.empty());
+    EXPECT_TRUE(m.vertices.empty());
     tw.frames(2);
-    EXPECT_EQ(d.vertices.size(), 3u);
+    EXPECT_EQ(m.vertices.size(), 3u);
 }
 
 TEST_F(SkeletonTest, BonesComposeAndANewAnimationStartsFromTheSetupPose) {
@@ -188,36 +191,6 @@ TEST_F(SkeletonTest, ReplacingTheSkeletonEndsItsTracksAndPlaysTheStartingAnimati
     EXPECT_EQ(sk->animationName(), "");
     sk->setAnimationName("walk");  // logged, no crash
     tw.frames(2);
-}
-
-struct Texture : eng::Asset {};
-
-TEST(SkeletonDraw, HookSeesEveryRebuildAndTheTextureLoadsAsTheInstalledType) {
-    auto tex = std::make_shared<Texture>();
-    eng::AssetLoaders::add(typeid(Texture), [tex](const nlohmann::json& ref, std::string&) -> std::shared_ptr<eng::Asset> {
-        return ref.value("path", "") == "t.png" ? tex : nullptr;
-    });
-    std::string err;
-    auto data = eng::SkeletonData::fromText(R"({"texture": {"bundle": "b", "path": "t.png"}, "textureSize": [200, 100],
-        "bones": [{"name": "root"}], "slots": [{"name": "s", "bone": "root", "attachment": "r",
-        "attachments": {"r": {"region": [100, 0, 100, 50]}}}]})", "t.skeleton", err);
-    ASSERT_TRUE(data) << err;
-    eng::test::TestWorld tw;
-    eng::SkeletonSystem system(tw.world);
-    int calls = 0;
-    eng::SkeletonAnimation::setTextureType(typeid(Texture));
-    eng::SkeletonAnimation::setDrawHook([&](eng::SkeletonAnimation&, const eng::SkeletonDrawData& d) {
-        ++calls;
-        EXPECT_EQ(d.texture, tex);
-        EXPECT_FLOAT_EQ(d.vertices[0].uv.x, 0.5f);
-        EXPECT_FLOAT_EQ(d.vertices[2].uv.y, 0.5f);
-    });
-    auto* sk = tw.world.createObject("S")->addComponent<eng::SkeletonAnimation>();
-    sk->setSkeletonData(data);
-    tw.frames(3);
-    EXPECT_EQ(calls, 4);  // once when made, then every frame
-    eng::SkeletonAnimation::setDrawHook(nullptr);
-    eng::SkeletonAnimation::setTextureType(typeid(void));
 }
 
 }  // namespace
