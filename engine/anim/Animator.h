@@ -12,9 +12,9 @@
 //   another starts over with its defaults; setting none stops animating and
 //   leaves every property as it was last written.
 // - Once per frame, in the animate phase, time advances by the frame time ×
-//   `speed` × the state's speed. Speed 0 (or a disabled animator or inactive
-//   object) freezes everything: no time, no events, no transitions. The state
-//   is kept while disabled.
+//   `speed` × the state's speed. Speed 0 or below (or a disabled animator or
+//   inactive object) freezes everything: no time, no events, no transitions.
+//   The state is kept while disabled.
 // - Events between the previous and the new time fire once each, in time
 //   order, once per loop of a looping clip.
 // - At most one transition per layer per frame. During a blend the current
