@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Builds every fuzz target with clang (libFuzzer with AddressSanitizer and
+# UndefinedBehaviorSanitizer) in build/fuzz, then runs each for a while on
+# its seeds. A finding stops the run with the input saved under
+# build/fuzz/artifacts/.
+#   scripts/fuzz.sh [SECONDS]    seconds per target, 30 by default
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-30}
+jobs=${FUZZ_JOBS:-$(nproc)}
+
+cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DVELMOR_FUZZ=ON -DVELMOR_SANITIZE=ON -DVELMOR_TESTS=OFF >/dev/null
+targets=$(ninja -C build/fuzz -t targets all | sed -n 's/^\(fuzz_[A-Za-z0-9_]*\): .*/\1/p' | sort -u)
+if [ -z "$targets" ]; then
+  echo "fuzz: no fuzz targets"
+  exit 0
+fi
+# shellcheck disable=SC2086
+ninja -C build/fuzz -j "$jobs" $targets
+
+mkdir -p build/fuzz/artifacts
+for t in $targets; do
+  corpus=build/fuzz/corpus/$t
+  mkdir -p "$corpus"
+  seeds=()
+  [ -d "tools/fuzz/seeds/$t" ] && seeds=("tools/fuzz/seeds/$t")
+  echo "fuzz: $t for ${seconds}s"
+  # A single allocation over 256 MiB counts as a finding: no input of ours
+  # needs one.
+  log=build/fuzz/$t.log
+  status=0
+  "build/fuzz/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=256 \
+    -max_len=65536 -print_final_stats=1 -artifact_prefix=build/fuzz/artifacts/ \
+    "$corpus" "${seeds[@]}" >"$log" 2>&1 || status=$?
+  grep -E "DONE|stat::number_of_executed_units" "$log" || true
+  if [ "$status" -ne 0 ]; then
+    grep -E "^==|SUMMARY|Test unit written|ERROR" "$log" | head -20 || true
+    echo "fuzz: $t found a fault (log $log, input under build/fuzz/artifacts/)"
+    exit 1
+  fi
+done
+echo "fuzz: no findings"
