@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/render/Display.h"
+#include "engine/platform/Screen.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Registry.h"
 #include "engine/scene/World.h"
@@ -50,14 +50,18 @@ void Camera::outputSize(int& w, int& h) const {
         w = target_->width();
         h = target_->height();
     } else {
-        w = Display::width();
-        h = Display::height();
+        w = Screen::width();
+        h = Screen::height();
     }
 }
 
 Rect Camera::pixelRect() const {
     int w, h;
     outputSize(w, h);
+    return pixelRectIn(w, h);
+}
+
+Rect Camera::pixelRectIn(int w, int h) const {
     // The viewport rectangle is clipped to the output, as it is drawn.
     const float x0 = std::clamp(rect.x, 0.0f, 1.0f), y0 = std::clamp(rect.y, 0.0f, 1.0f);
     const float x1 = std::clamp(rect.xMax(), 0.0f, 1.0f), y1 = std::clamp(rect.yMax(), 0.0f, 1.0f);
@@ -68,12 +72,24 @@ int Camera::pixelWidth() const { return int(std::lround(pixelRect().width)); }
 int Camera::pixelHeight() const { return int(std::lround(pixelRect().height)); }
 
 float Camera::aspect() const {
+    int w, h;
+    outputSize(w, h);
+    return aspectIn(w, h);
+}
+
+float Camera::aspectIn(int w, int h) const {
     if (aspect_ > 0) return aspect_;
-    Rect r = pixelRect();
+    Rect r = pixelRectIn(w, h);
     return r.height > 0 ? r.width / r.height : 1.0f;
 }
 
 CameraView Camera::view() const {
+    int w, h;
+    outputSize(w, h);
+    return view(w, h);
+}
+
+CameraView Camera::view(int outputWidth, int outputHeight) const {
     CameraView v;
     const Transform* t = transform();
     v.position = t->position();
@@ -82,11 +98,9 @@ CameraView Camera::view() const {
     v.up = q * Vec3{0, 1, 0};
     v.forward = q * Vec3{0, 0, 1};
     v.halfHeight = std::max(orthographicSize, 1e-6f);
-    v.halfWidth = v.halfHeight * aspect();
-    v.pixelRect = pixelRect();
-    int w, h;
-    outputSize(w, h);
-    v.outputHeight = h;
+    v.halfWidth = v.halfHeight * aspectIn(outputWidth, outputHeight);
+    v.pixelRect = pixelRectIn(outputWidth, outputHeight);
+    v.outputHeight = outputHeight;
     v.nearClip = nearClipPlane;
     v.farClip = farClipPlane;
     return v;

@@ -64,8 +64,11 @@ public:
     Ray screenPointToRay(Vec3 p) const;
     Ray viewportPointToRay(Vec3 p) const;
 
-    // The mapping the render system draws with.
+    // The mapping the conversions use: onto its texture, or the screen.
     CameraView view() const;
+    // The same onto an output of this size (what the render system really
+    // draws to, should the screen's size lag behind it).
+    CameraView view(int outputWidth, int outputHeight) const;
 
     // The first enabled camera tagged "MainCamera" in the current world.
     static Camera* main();
@@ -77,8 +80,10 @@ protected:
     void engineDisabled() override;
 
 private:
-    // The size of what it draws to: its texture, or the display.
+    // The size of what it draws to: its texture, or the screen.
     void outputSize(int& w, int& h) const;
+    Rect pixelRectIn(int w, int h) const;
+    float aspectIn(int w, int h) const;
 
     float aspect_ = 0;  // 0: from the pixel rectangle
     std::shared_ptr<RenderTexture> target_;

@@ -1,12 +1,12 @@
 #pragma once
-// The size in pixels of the screen the cameras draw to: the window's drawable
-// area or the headless surface. The back ends set it every frame; cameras
-// convert with it, so screen conversions also work in runs that never draw.
+// The size in pixels of the screen the cameras draw to. It lives in
+// eng::Screen (engine/platform), which the render back ends keep up to date;
+// these are the names the UI reads it by.
+#include "engine/platform/Screen.h"
+
 namespace eng::Display {
 
-int width();
-int height();
-// Sizes below one pixel are taken as one.
-void setSize(int width, int height);
+inline int width() { return Screen::width(); }
+inline int height() { return Screen::height(); }
 
 }  // namespace eng::Display

@@ -2,7 +2,11 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/core/Log.h"
+#include "engine/platform/Screen.h"
 
 namespace eng {
 
@@ -60,10 +64,43 @@ std::unique_ptr<WindowBackend> WindowBackend::create(const WindowOptions& o, std
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(b->renderer_, &info) == 0)
         logInfo("Render: window ", o.width, "x", o.height, " with the \"", info.name, "\" renderer");
+    b->describeScreen();
     return b;
 }
 
+void WindowBackend::describeScreen() {
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+    std::vector<Resolution> modes;
+    for (int i = 0, n = SDL_GetNumDisplayModes(display); i < n; ++i) {
+        SDL_DisplayMode m;
+        if (SDL_GetDisplayMode(display, i, &m) == 0) {
+            Resolution r{m.w, m.h, m.refresh_rate};
+            if (std::find(modes.begin(), modes.end(), r) == modes.end()) modes.push_back(r);
+        }
+    }
+    Screen::setResolutions(std::move(modes));
+    SDL_DisplayMode desktop;
+    if (SDL_GetDesktopDisplayMode(display, &desktop) == 0)
+        Screen::setCurrentResolution({desktop.w, desktop.h, desktop.refresh_rate});
+    Screen::setFullScreen(false);
+    SDL_Window* win = window_;
+    // The game's change of resolution: a window of that size, or the closest
+    // full-screen mode the display has.
+    Screen::setChangeHandler([win](const Resolution& r, bool fullScreen) {
+        if (!fullScreen) {
+            if (SDL_SetWindowFullscreen(win, 0) != 0) return false;
+            SDL_SetWindowSize(win, r.width, r.height);
+            return true;
+        }
+        SDL_DisplayMode want{SDL_PIXELFORMAT_UNKNOWN, r.width, r.height, r.refreshRate, nullptr}, got;
+        if (!SDL_GetClosestDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(win)), &want, &got)) return false;
+        return SDL_SetWindowDisplayMode(win, &got) == 0 && SDL_SetWindowFullscreen(win, SDL_WINDOW_FULLSCREEN) == 0;
+    });
+    handlerInstalled_ = true;
+}
+
 WindowBackend::~WindowBackend() {
+    if (handlerInstalled_) Screen::setChangeHandler(nullptr);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -51,7 +51,11 @@ public:
 
 private:
     WindowBackend() = default;
+    // Tells Screen the display's modes and carries out the game's changes
+    // of resolution on this window.
+    void describeScreen();
     SDL_Window* window_ = nullptr;
+    bool handlerInstalled_ = false;
     SDL_Renderer* renderer_ = nullptr;
     bool accelerated_ = false;
     bool videoStarted_ = false;

@@ -8,8 +8,8 @@
 #include <SDL_image.h>
 
 #include "engine/core/Log.h"
+#include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
-#include "engine/render/Display.h"
 #include "engine/render/ScreenOverlay.h"
 #include "engine/render/SortingLayers.h"
 #include "engine/scene/GameObject.h"
@@ -53,7 +53,7 @@ RenderSystem::RenderSystem(World& world, std::unique_ptr<RenderBackend> backend)
     software_ = SDL_GetRendererInfo(backend_->renderer(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     int w = 1, h = 1;
     backend_->outputSize(w, h);
-    Display::setSize(w, h);
+    syncScreen(w, h);
     world_.addSystem(this);
 }
 
@@ -77,7 +77,16 @@ void RenderSystem::removeScreenPass(ScreenPass* pass) {
 void RenderSystem::beginFrame() {
     int w = 1, h = 1;
     backend_->outputSize(w, h);
-    Display::setSize(w, h);
+    syncScreen(w, h);
+}
+
+void RenderSystem::syncScreen(int w, int h) {
+    // Only a change of the output is passed on: a headless run keeps the
+    // size the game asked the screen for.
+    if (w == screenW_ && h == screenH_) return;
+    screenW_ = w;
+    screenH_ = h;
+    Screen::setSize(w, h);
 }
 
 void RenderSystem::render() {
@@ -93,7 +102,7 @@ void RenderSystem::draw() {
     SDL_Renderer* r = backend_->renderer();
     int w = 1, h = 1;
     backend_->outputSize(w, h);
-    Display::setSize(w, h);
+    syncScreen(w, h);
     textures_->purge();
     drawn_ = 0;
 
@@ -121,8 +130,7 @@ void RenderSystem::draw() {
 
 void RenderSystem::drawCamera(Camera& cam, int outW, int outH) {
     SDL_Renderer* r = backend_->renderer();
-    int th = outH;
-    (void)outW;
+    int tw = outW, th = outH;
     if (const auto& target = cam.targetTexture()) {
         SDL_Texture* tex = textures_->get(*target);
         if (!tex) return;
@@ -130,12 +138,13 @@ void RenderSystem::drawCamera(Camera& cam, int outW, int outH) {
             logError("Render: camera \"", cam.gameObject()->path(), "\" cannot draw into its texture: ", SDL_GetError());
             return;
         }
+        tw = target->width();
         th = target->height();
     } else {
         SDL_SetRenderTarget(r, nullptr);
     }
 
-    const CameraView view = cam.view();
+    const CameraView view = cam.view(tw, th);
     const Rect& pr = view.pixelRect;
     const int x0 = int(std::lround(pr.x)), x1 = int(std::lround(pr.xMax()));
     const int y0 = int(std::lround(float(th) - pr.yMax())), y1 = int(std::lround(float(th) - pr.y));

@@ -40,7 +40,7 @@ public:
     RenderSystem(const RenderSystem&) = delete;
     RenderSystem& operator=(const RenderSystem&) = delete;
 
-    // Keeps Display's size in step with the output (a window may be resized).
+    // Passes a change of the output's size (a window resized) on to Screen.
     void beginFrame() override;
     // Draws the frame and shows it (WorldSystem step 5).
     void render() override;
@@ -70,6 +70,7 @@ public:
 private:
     void drawCamera(Camera& cam, int outW, int outH);
     void drawScreenPasses(int outW, int outH);
+    void syncScreen(int w, int h);
 
     World& world_;
     std::unique_ptr<RenderBackend> backend_;
@@ -81,6 +82,7 @@ private:
     std::vector<Pass> passes_;
     bool capture_ = false;
     bool software_ = false;  // SDL's software renderer (see DrawContext)
+    int screenW_ = 0, screenH_ = 0;  // output size last passed to Screen
     SurfacePtr lastFrame_;
     int drawn_ = 0;
 

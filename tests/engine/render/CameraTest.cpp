@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/Camera.h"
-#include "engine/render/Display.h"
+#include "engine/platform/Screen.h"
 #include "tests/engine/render/RenderFixture.h"
 
 namespace eng::test {
@@ -28,13 +28,13 @@ struct View {
 
 class CameraConversions : public ::testing::TestWithParam<View> {
 protected:
-    void TearDown() override { Display::setSize(1280, 720); }
+    void TearDown() override { Screen::reset(); }
 };
 
 TEST_P(CameraConversions, CornersCentreAndRoundTrips) {
     const View& v = GetParam();
     TestWorld t;
-    Display::setSize(v.screenW, v.screenH);
+    Screen::setSize(v.screenW, v.screenH);
     GameObject* o = t.world.createObject("cam");
     o->transform()->setPosition(v.position);
     auto* cam = o->addComponent<Camera>();

@@ -6,7 +6,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
-#include "engine/render/Display.h"
+#include "engine/platform/Screen.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ScreenOverlay.h"
@@ -291,6 +291,7 @@ TEST(Backends, AWindowOpensWithTheDummyVideoDriver) {
     auto w = WindowBackend::create(o, error);
     ASSERT_TRUE(w) << error;
     EXPECT_FALSE(w->accelerated());
+    SDL_Window* window = w->window();
     RenderSystem rs(t.world, std::move(w));
     GameObject* cam = t.world.createObject("cam");
     cam->setTag("MainCamera");
@@ -302,7 +303,16 @@ TEST(Backends, AWindowOpensWithTheDummyVideoDriver) {
     EXPECT_EQ(pixelOf(px.get(), 10, 10), rgba(kBlue));
     t.world.setRenderEnabled(true);
     t.frames(2);
-    EXPECT_EQ(Display::width(), 64);
+    EXPECT_EQ(Screen::width(), 64);
+    EXPECT_EQ(Screen::height(), 48);
+
+    // The game's change of resolution resizes the window.
+    EXPECT_TRUE(Screen::setResolution(96, 72, false));
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window, &ww, &wh);
+    EXPECT_EQ(ww, 96);
+    EXPECT_EQ(wh, 72);
+    Screen::reset();
 }
 
 TEST(Backends, BadSizesAreRefused) {
