@@ -1,8 +1,6 @@
 // The game executable: opens a content pack, loads its first scene and runs
 // frames until the game quits (or, with --frames, for that many frames), in
 // a window or, with --headless, with no display at all.
-#include <SDL.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +10,7 @@
 
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
+#include "engine/input/InputSystem.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SortingLayers.h"
@@ -27,13 +26,14 @@ struct Options {
     long frames = -1;  // -1: until the game quits
     float dt = 0;      // 0: real time
     std::string screenshot;  // PNG of the last frame; empty: none
+    std::string script;      // input script played instead of the devices
     int width = 1280, height = 720;
 };
 
 void usage() {
     std::fprintf(stderr,
                  "usage: velmor [--content DIR] [--data-dir DIR] [--headless] [--frames N] [--dt SECONDS] [--log FILE]\n"
-                 "              [--screenshot FILE] [--size WxH]\n"
+                 "              [--screenshot FILE] [--size WxH] [--script FILE]\n"
                  "  --content DIR   content pack (default: the demo pack)\n"
                  "  --data-dir DIR  folder of the saved game, settings and preferences\n"
                  "  --headless      no window, no sound device\n"
@@ -41,7 +41,8 @@ void usage() {
                  "  --dt SECONDS    fixed frame time, for repeatable runs\n"
                  "  --log FILE      also write the log to FILE\n"
                  "  --screenshot FILE  write the last frame drawn as PNG\n"
-                 "  --size WxH      window (or headless picture) size in pixels, default 1280x720\n");
+                 "  --size WxH      window (or headless picture) size in pixels, default 1280x720\n"
+                 "  --script FILE   play from a script of device events instead of the devices\n");
 }
 
 bool parse(int argc, char** argv, Options& o, std::string& error) {
@@ -86,6 +87,8 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
                 error = "--screenshot needs a file name";
                 return false;
             }
+        } else if (a == "--script") {
+            if (!value(o.script)) return false;
         } else if (a == "--size") {
             if (!value(v)) return false;
             int w = 0, h = 0;
@@ -142,14 +145,6 @@ bool loadFirstScene(eng::Assets& assets, std::string& error) {
     return !r->failed();
 }
 
-// Window events while no input back end takes them from SDL: closing the
-// window ends the run.
-void drainWindowEvents(eng::World& world) {
-    SDL_Event e;
-    while (SDL_PollEvent(&e))
-        if (e.type == SDL_QUIT) world.requestQuit();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -191,6 +186,24 @@ int main(int argc, char** argv) {
         return 4;
     }
     eng::RenderSystem render(world, std::move(backend));
+
+    // Input also takes every SDL event for the app, so a window closes
+    // through it. Headless runs without a script have idle devices.
+    std::unique_ptr<eng::InputSystem> input;
+    if (!opt.script.empty()) {
+        input = eng::installScriptedInput(world, opt.script, !opt.headless, error);
+        if (!input) {
+            std::fprintf(stderr, "velmor: %s\n", error.c_str());
+            return 2;
+        }
+    } else if (!opt.headless) {
+        input = eng::installSdlInput(world, error);
+        if (!input) {
+            eng::logError("velmor: ", error);
+            std::fprintf(stderr, "velmor: %s\n", error.c_str());
+            return 4;
+        }
+    }
     // A headless run draws only what a screenshot needs: the last frame when
     // the run's length is known, else every frame.
     const bool shot = !opt.screenshot.empty();
@@ -213,8 +226,6 @@ int main(int argc, char** argv) {
             last = now;
             if (n == 0) dt = realFrame;
         }
-        if (!opt.headless) drainWindowEvents(world);
-        if (world.quitRequested()) break;
         if (shot && n == opt.frames - 1) {
             world.setRenderEnabled(true);
             render.setCaptureFrames(true);
