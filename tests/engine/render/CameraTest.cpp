@@ -26,6 +26,8 @@ struct View {
     Vec2 bottomLeft, topRight;
 };
 
+void PrintTo(const View& v, std::ostream* os) { *os << v.what; }
+
 class CameraConversions : public ::testing::TestWithParam<View> {
 protected:
     void TearDown() override { Screen::reset(); }

@@ -21,6 +21,8 @@ struct Overlap {
     Color expected;
 };
 
+void PrintTo(const Overlap& c, std::ostream* os) { *os << c.what; }
+
 class DrawOrder : public ::testing::TestWithParam<Overlap> {};
 
 TEST_P(DrawOrder, TheRightSpriteIsInFront) {
@@ -106,6 +108,8 @@ struct LayerList {
     std::vector<SortingLayer> expected;
     bool logsError;
 };
+
+void PrintTo(const LayerList& c, std::ostream* os) { *os << c.what; }
 
 class DeclaredLayers : public ::testing::TestWithParam<LayerList> {
 protected:

@@ -134,6 +134,8 @@ struct SideFile {
     const char* errorHas;
 };
 
+void PrintTo(const SideFile& c, std::ostream* os) { *os << c.text; }
+
 class SideFileText : public ::testing::TestWithParam<SideFile> {};
 
 TEST_P(SideFileText, IsCheckedStrictly) {
