@@ -33,20 +33,11 @@ std::shared_ptr<Font>& defaultSlot() {
 
 struct RegisterFontType {
     RegisterFontType() {
+        // Font fields in scenes load through the pack with this too.
         Assets::registerType(typeid(Font), {".ttf", ".otf"},
                              [](const std::string& bytes, const std::string& origin, std::string& err) -> std::shared_ptr<Asset> {
                                  return Font::fromBytes(bytes, origin, err);
                              });
-        AssetLoaders::add(typeid(Font), [](const nlohmann::json& ref, std::string& err) -> std::shared_ptr<Asset> {
-            if (ref.is_object() && ref.contains("resource") && ref["resource"].is_string())
-                return Assets::instance().loadResource(typeid(Font), ref["resource"].get<std::string>(), &err);
-            if (ref.is_object() && ref.contains("bundle") && ref["bundle"].is_string() && ref.contains("path") &&
-                ref["path"].is_string())
-                return Assets::instance().load(typeid(Font), ref["bundle"].get<std::string>(),
-                                               ref["path"].get<std::string>(), &err);
-            err = "a font is {\"bundle\": ..., \"path\": ...} or {\"resource\": ...}";
-            return nullptr;
-        });
     }
 } g_registerFontType;
 

@@ -175,7 +175,8 @@ void Text::populateMesh(UiMesh& mesh, float pixelsPerUnit) {
         shownLayout = &cut;
     }
 
-    const Key key{gen_, wrap, shown, raster, ax, base};
+    Key key{gen_, {}, raster, ax, base};
+    for (size_t i = 0; i < shown; ++i) key.lines.emplace_back(full.lines[i].begin, full.lines[i].end);
     if (!texture_ || !(key == textureKey_)) {
         texture_.reset();
         SurfacePtr surf = renderText(*shownLayout, *font, scale, ax, base);

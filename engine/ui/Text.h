@@ -8,6 +8,8 @@
 // changes only tint the kept picture.
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/render/Texture.h"
 #include "engine/ui/Font.h"
@@ -103,8 +105,8 @@ private:
     std::shared_ptr<Texture> texture_;
     struct Key {
         uint64_t gen = 0;
-        float wrap = -1;
-        size_t lines = 0;
+        // The line breaks: a new width that breaks the same keeps the picture.
+        std::vector<std::pair<int, int>> lines;
         int raster = 0;
         float alignX = 0;
         Color base;

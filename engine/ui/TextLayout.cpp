@@ -328,17 +328,18 @@ TextLayout layoutText(const std::string& text, Font* font, const TextSettings& s
         }
         if (!lineHasWord) {
             // First word of the line, after the spaces that open a paragraph.
-            const float lead = m.width(lineBegin, w);
-            if (lead + wordW <= limit) {
-                lineWidth = lead + wordW;
+            // Measured whole, as the line will be drawn (kerning included).
+            const float whole = m.width(lineBegin, e);
+            if (whole <= limit) {
+                lineWidth = whole;
                 lineHasWord = true;
             } else {
                 cutLong(lineBegin, w, e);
             }
             continue;
         }
-        if (lineWidth + spaceW + wordW <= limit) {
-            lineWidth += spaceW + wordW;
+        if (const float whole = m.width(lineBegin, e); whole <= limit) {
+            lineWidth = whole;
             continue;
         }
         // Wrap before the word; the spaces at the break are dropped.

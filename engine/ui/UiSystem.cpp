@@ -16,6 +16,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Gui.h"
 #include "engine/ui/Mask.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextLayout.h"
 
@@ -126,6 +127,7 @@ void UiSystem::beginFrame() {
     RectTransform::bindPending();
     layoutCanvases();
     events_->process();
+    Selectable::refreshAll();
 }
 
 void UiSystem::endFrame() {

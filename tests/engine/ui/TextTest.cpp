@@ -1,0 +1,143 @@
+// Texts: preferred sizes (one line, wrapped, with line breaks, rich text),
+// cutting at the rectangle's height, and the kept picture.
+#include <SDL_ttf.h>
+#include <gtest/gtest.h>
+
+#include "engine/ui/Font.h"
+#include "tests/engine/ui/UiStage.h"
+
+namespace eng::test {
+namespace {
+
+class TextTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        font = Font::defaultFont();
+        ASSERT_TRUE(font) << "no font to measure with";
+    }
+    Text* text(const std::string& s, float width = 300, int size = 20) {
+        auto* t = stage.object("Text", {0, 0}, {width, 100})->addComponent<Text>();
+        t->setFontSize(size);
+        t->setText(s);
+        return t;
+    }
+    // Independent measures through SDL2_ttf itself.
+    float ttfWidth(const std::string& s, int size = 20, FontStyle st = FontStyle::Normal) {
+        int w = 0, h = 0;
+        TTF_SizeUTF8(font->face(size, st), s.c_str(), &w, &h);
+        return float(w);
+    }
+    float lineSkip(int size = 20) { return float(TTF_FontLineSkip(font->face(size, FontStyle::Normal))); }
+
+    UiStage stage{800, 600, true};
+    std::shared_ptr<Font> font;
+};
+
+TEST_F(TextTest, OneLineMeasuresItsGlyphsAndOneLineHeight) {
+    Text* t = text("Hello world");
+    EXPECT_FLOAT_EQ(t->preferredWidth(), ttfWidth("Hello world"));
+    EXPECT_FLOAT_EQ(t->preferredHeight(), lineSkip());
+    // Bigger type, bigger sizes.
+    t->setFontSize(40);
+    EXPECT_FLOAT_EQ(t->preferredWidth(), ttfWidth("Hello world", 40));
+    EXPECT_GT(t->preferredWidth(), 1.8f * ttfWidth("Hello world"));
+    EXPECT_FLOAT_EQ(t->preferredHeight(), lineSkip(40));
+    t->setText("");
+    EXPECT_EQ(t->preferredWidth(), 0);
+    EXPECT_EQ(t->preferredHeight(), 0);
+}
+
+TEST_F(TextTest, LineBreaksAndSpacing) {
+    Text* t = text("ab\ncdefgh\n\nij");
+    EXPECT_FLOAT_EQ(t->preferredWidth(), ttfWidth("cdefgh"));
+    EXPECT_FLOAT_EQ(t->preferredHeight(), 4 * lineSkip());  // the empty line counts
+    t->setLineSpacing(1.5f);
+    EXPECT_FLOAT_EQ(t->preferredHeight(), lineSkip() * (3 * 1.5f + 1));
+}
+
+TEST_F(TextTest, WrapsAtTheRectangleWidth) {
+    const std::string s = "one two three four";
+    const float twoWords = ttfWidth("one two");
+    Text* t = text(s, twoWords + 1);
+    // The preferred width ignores the rectangle; the height wraps in it.
+    EXPECT_FLOAT_EQ(t->preferredWidth(), ttfWidth(s));
+    const int lines = int(std::lround(t->preferredHeight() / lineSkip()));
+    EXPECT_EQ(lines, 3);  // "one two" / "three" / "four"
+    EXPECT_FLOAT_EQ(t->preferredHeightFor(10000), lineSkip());
+    // No wrapping: one line whatever the width.
+    t->setHorizontalOverflow(HorizontalWrapMode::Overflow);
+    EXPECT_FLOAT_EQ(t->preferredHeight(), lineSkip());
+    // A word longer than the width is cut between characters.
+    t->setHorizontalOverflow(HorizontalWrapMode::Wrap);
+    t->setText("abcdefghijklmnopqrstuvwxyz");
+    EXPECT_GE(t->preferredHeightFor(ttfWidth("abcdefgh")), 3 * lineSkip());
+}
+
+TEST_F(TextTest, RichTextTagsTakeNoRoom) {
+    struct Case {
+        std::string rich, plain;
+        FontStyle style;
+    };
+    const Case cases[] = {
+        {"<color=#ff0000>red</color> text", "red text", FontStyle::Normal},
+        {"<color=yellow>a</color>b", "ab", FontStyle::Normal},
+        {"<b>bold</b>", "bold", FontStyle::Bold},
+        {"<i>lean</i>", "lean", FontStyle::Italic},
+        {"<b><i>both</i></b>", "both", FontStyle::BoldAndItalic},
+    };
+    for (const Case& c : cases) {
+        Text* t = text(c.rich);
+        EXPECT_FLOAT_EQ(t->preferredWidth(), ttfWidth(c.plain, 20, c.style)) << c.rich;
+        t->setSupportRichText(false);
+        EXPECT_FLOAT_EQ(t->preferredWidth(), ttfWidth(c.rich)) << c.rich << " as plain text";
+    }
+    // Unknown and unbalanced tags are shown as they are written.
+    EXPECT_FLOAT_EQ(text("<x>a")->preferredWidth(), ttfWidth("<x>a"));
+    EXPECT_FLOAT_EQ(text("a</b>")->preferredWidth(), ttfWidth("a</b>"));
+    // A bigger size makes its line taller; a quad keeps room and draws nothing.
+    EXPECT_FLOAT_EQ(text("a <size=40>B</size>")->preferredHeight(), lineSkip(40));
+    EXPECT_FLOAT_EQ(text("x<quad size=10 width=3 height=1/>y")->preferredWidth(), ttfWidth("x") + 30 + ttfWidth("y"));
+}
+
+TEST_F(TextTest, APictureIsMadeOnceAndTintedAfter) {
+    Text* t = text("Kept picture");
+    for (int i = 0; i < 5; ++i) {
+        // Colour, alpha and cross-fades only tint the kept picture.
+        t->setColor({1, 1, 1, 0.2f * float(i + 1)});
+        t->crossFadeColor({0.5f, 0.5f, 0.5f, 1}, 0.1f, true, true);
+        stage.frame();
+        stage.draw();
+    }
+    EXPECT_EQ(t->rasterCount(), 1);
+    t->setText("Another picture");
+    stage.draw();
+    EXPECT_EQ(t->rasterCount(), 2);
+    // A wider rectangle that changes no line break keeps the picture.
+    t->rectTransform()->setSizeDelta({400, 100});
+    stage.draw();
+    EXPECT_EQ(t->rasterCount(), 2);
+    // A colour tag bakes the colour in: then a new colour draws it again.
+    t->setText("<color=red>tagged</color> and plain");
+    stage.draw();
+    t->setColor({0, 0, 1, 1});
+    stage.draw();
+    EXPECT_EQ(t->rasterCount(), 4);
+}
+
+TEST_F(TextTest, TruncatingDropsLinesBelowTheRectangle) {
+    Text* t = text("first\nsecond\nthird", 300);
+    t->rectTransform()->setSizeDelta({300, lineSkip() * 2 + 1});
+    UiMesh full, cut;
+    t->populateMesh(full, 1);
+    t->setVerticalOverflow(VerticalWrapMode::Truncate);
+    t->populateMesh(cut, 1);
+    ASSERT_EQ(full.vertices.size(), 4u);
+    ASSERT_EQ(cut.vertices.size(), 4u);
+    const float fullH = full.vertices[1].position.y - full.vertices[0].position.y;
+    const float cutH = cut.vertices[1].position.y - cut.vertices[0].position.y;
+    EXPECT_NEAR(fullH, 3 * lineSkip(), 2);
+    EXPECT_NEAR(cutH, 2 * lineSkip(), 2);
+}
+
+}  // namespace
+}  // namespace eng::test
