@@ -110,3 +110,41 @@ TEST(TranslatorsSheet, RowsSplitIntoBothLanguages) {
 }
 
 }  // namespace
+
+#include "engine/physics/Collider2D.h"
+#include "engine/ui/Text.h"
+#include "game/core/LocalizedTexts.h"
+
+namespace {
+
+TEST_F(LocalizationTest, SceneTextsFollowTheLanguageAndObjectsArePlacedPerLanguage) {
+    Localization::setLanguage("English");
+    ASSERT_EQ(t.load(R"({"objects": [
+        {"name": "Title", "components": [{"type": "Text", "text": "esc"}, {"type": "LocalizationUITranslator"}]},
+        {"name": "Hint", "components": [{"type": "Text"}, {"type": "LocalizationUITranslator"},
+            {"type": "PossesibleUILocalization", "gamepadTranslationKey": "menu_start", "touchTranslationKey": "hello"}]},
+        {"name": "Sign", "components": [{"type": "BoxCollider2D"},
+            {"type": "ChangeTransformWithLocalization", "positions": [[1, 0, 0], [2, 0, 0]], "scales": [[1, 1, 1], [3, 3, 1]],
+             "colliderSizes": [[0.5, 0.5], [4, 1]]}]}
+    ]})"),
+              0);
+    t.frames(1);
+    auto* title = t.find("Title")->getComponent<eng::Text>();
+    EXPECT_EQ(title->text(), "one\ntwo \"word\"") << "at start the escapes are applied";
+    auto* hint = t.find("Hint")->getComponent<eng::Text>();
+    EXPECT_EQ(hint->text(), "Hello");
+    InputManager::Instance()->setInputDevice(InputManager::InputDevice::Gamepad);
+    EXPECT_EQ(hint->text(), "New game");
+    auto* sign = t.find("Sign");
+    EXPECT_EQ(sign->transform()->localPosition(), (eng::Vec3{2, 0, 0}));
+    EXPECT_EQ(sign->getComponent<eng::BoxCollider2D>()->size(), (eng::Vec2{4, 1}));
+
+    Localization::setLanguage("French");
+    t.frames(1);
+    EXPECT_EQ(title->text(), "esc") << "no French text: the key shows";
+    Localization::setLanguage("English");
+    t.frames(1);
+    EXPECT_EQ(title->text(), "one----two \"\"word\"\"") << "a language change shows the raw table text";
+}
+
+}  // namespace
