@@ -107,11 +107,11 @@ struct Value {
     enum class Kind : uint8_t { Null, NullRun, Primitive, Reference };
     Kind kind = Kind::Null;
     PrimitiveType primitive = PrimitiveType::None;
-    // Primitive: the raw bits, little-endian order as read; NullRun: the
+    int32_t ref = 0;  // Reference
+    // Primitive: the raw bits, little-endian order as read, except for Char
+    // and Decimal, whose text (UTF-8) is Tree::texts[bits]; NullRun: the
     // number of nulls (array elements only).
     uint64_t bits = 0;
-    int32_t ref = 0;   // Reference
-    std::string text;  // Char (its UTF-8 bytes) and Decimal (its text)
 
     bool isNull() const { return kind == Kind::Null; }
 };
@@ -124,29 +124,33 @@ struct ClassMeta {
     std::vector<MemberType> memberTypes;  // when hasTypes
 };
 
-struct Object {
-    enum class Kind : uint8_t { String, Class, Array };
-    Kind kind = Kind::String;
-    int32_t id = 0;
-    RecordType record = RecordType::BinaryObjectString;
-
-    std::string string;  // String
-
-    uint32_t meta = 0;  // Class: index into Tree::metas
-
-    // Class: one value per member, in the metadata's order. Array: the
-    // elements in order, with runs of nulls kept as single NullRun values so
-    // that a short stream cannot make the tree large.
-    std::vector<Value> values;
-
-    // Array
+// What an array declares besides its elements.
+struct ArrayInfo {
     ArrayShape shape = ArrayShape::Single;
     std::vector<int32_t> lengths;
     std::vector<int32_t> lowerBounds;
     MemberType element;
-    uint64_t length = 0;  // number of elements (product of the lengths)
     // Arrays of primitives keep their elements as raw bytes, as read.
     std::vector<uint8_t> raw;
+};
+
+struct Object {
+    enum class Kind : uint8_t { String, Class, Array };
+    Kind kind = Kind::String;
+    RecordType record = RecordType::BinaryObjectString;
+    int32_t id = 0;
+
+    std::string_view string;  // String: a view into the tree's copy of the stream
+
+    uint32_t meta = 0;   // Class: index into Tree::metas
+    uint32_t array = 0;  // Array: index into Tree::arrays
+
+    // Class: one value per member, in the metadata's order. Array: the
+    // elements in order, with runs of nulls kept as single NullRun values so
+    // that a short stream cannot make the tree large. A view into the tree.
+    std::span<const Value> values;
+
+    uint64_t length = 0;  // Array: the number of elements (product of the lengths)
 };
 
 struct ReadLimits {
@@ -156,27 +160,45 @@ struct ReadLimits {
 
 class Tree {
 public:
+    Tree() = default;
+    // Objects view their values in the tree: it moves, but is not copied.
+    Tree(Tree&&) = default;
+    Tree& operator=(Tree&&) = default;
+    Tree(const Tree&) = delete;
+    Tree& operator=(const Tree&) = delete;
+
     int32_t rootId = 0;
     std::vector<Object> objects;
     std::vector<ClassMeta> metas;
+    std::vector<ArrayInfo> arrays;
     std::unordered_map<int32_t, std::string> libraries;
+    std::vector<std::string> texts;  // of Char and Decimal values
     // Bytes that followed the end record (ignored, as the platform's reader does).
     size_t trailingBytes = 0;
     // Size of the stream the tree came from.
     size_t streamBytes = 0;
 
     const Object* find(int32_t id) const {
-        auto it = index_.find(id);
-        return it == index_.end() ? nullptr : &objects[it->second];
+        // Ids are mostly small and dense: a table for those, a map for the rest.
+        if (id > 0 && size_t(id) < dense_.size()) {
+            uint32_t i = dense_[size_t(id)];
+            return i ? &objects[i - 1] : nullptr;
+        }
+        auto it = sparse_.find(id);
+        return it == sparse_.end() ? nullptr : &objects[it->second];
     }
     const Object& root() const { return *find(rootId); }
     const ClassMeta& metaOf(const Object& o) const { return metas[o.meta]; }
+    const ArrayInfo& arrayOf(const Object& o) const { return arrays[o.array]; }
     // The library name of a class, "mscorlib" for the system library.
     std::string_view libraryOf(const ClassMeta& m) const;
 
 private:
     friend class Reader;
-    std::unordered_map<int32_t, size_t> index_;
+    std::vector<uint8_t> stream_;  // a copy of the stream, which strings view
+    std::vector<Value> pool_;
+    std::vector<uint32_t> dense_;  // id -> index + 1
+    std::unordered_map<int32_t, size_t> sparse_;
 };
 
 // Reads a whole stream into a tree. Throws FormatError.

@@ -1,6 +1,7 @@
 #include "engine/serial/NrbfBind.h"
 
 #include <bit>
+#include <cstring>
 
 namespace eng::nrbf {
 
@@ -65,6 +66,16 @@ void Binder::spend(size_t units) const {
     budget_ -= units;
 }
 
+std::string Binder::Where::str() const {
+    std::string s(owner);
+    if (!member.empty()) {
+        s += '.';
+        s += member;
+    }
+    s += suffix;
+    return s;
+}
+
 ClassView Binder::root(std::string_view className, std::string_view assembly) const {
     Value v;
     v.kind = Value::Kind::Reference;
@@ -73,7 +84,14 @@ ClassView Binder::root(std::string_view className, std::string_view assembly) co
     return *view;  // a root always exists: the reader checks it
 }
 
-Text Binder::text(const Value& v, const std::string& where) const {
+Text Binder::text(const Value& v, std::string_view where) const { return textAt(v, Where{where, {}, {}}); }
+
+std::optional<ClassView> Binder::object(const Value& v, std::string_view className, std::string_view assembly,
+                                        std::string_view where) const {
+    return objectAt(v, className, assembly, Where{where, {}, {}});
+}
+
+Text Binder::textAt(const Value& v, const Where& where) const {
     if (v.isNull()) {
         spend(kValueCost);
         return std::nullopt;
@@ -82,14 +100,14 @@ Text Binder::text(const Value& v, const std::string& where) const {
         const Object* o = tree_.find(v.ref);
         if (o && o->kind == Object::Kind::String) {
             spend(kValueCost + o->string.size());
-            return o->string;
+            return std::string(o->string);
         }
     }
-    throw FormatError(where + ": expected a string, found " + describe(tree_, v));
+    throw FormatError(where.str() + ": expected a string, found " + describe(tree_, v));
 }
 
-std::optional<ClassView> Binder::object(const Value& v, std::string_view className, std::string_view assembly,
-                                        const std::string& where) const {
+std::optional<ClassView> Binder::objectAt(const Value& v, std::string_view className, std::string_view assembly,
+                                          const Where& where) const {
     if (v.isNull()) return std::nullopt;
     if (v.kind == Value::Kind::Reference) {
         const Object* o = tree_.find(v.ref);
@@ -101,7 +119,7 @@ std::optional<ClassView> Binder::object(const Value& v, std::string_view classNa
             }
         }
     }
-    throw FormatError(where + ": expected an instance of " + std::string(className) + " (" + std::string(assembly) +
+    throw FormatError(where.str() + ": expected an instance of " + std::string(className) + " (" + std::string(assembly) +
                       "), found " + describe(tree_, v));
 }
 
@@ -113,13 +131,21 @@ void ClassView::fail(std::string_view member, const std::string& what) const {
 
 const Value& ClassView::member(std::string_view name) const {
     const ClassMeta& m = binder_->tree_.metaOf(*object_);
-    for (size_t i = 0; i < m.memberNames.size(); ++i)
-        if (m.memberNames[i] == name) return object_->values[i];
+    const size_t n = m.memberNames.size();
+    size_t i = hint_ < n ? hint_ : 0;
+    for (size_t k = 0; k < n; ++k) {
+        const std::string& s = m.memberNames[i];
+        if (s.size() == name.size() && std::memcmp(s.data(), name.data(), name.size()) == 0) {
+            hint_ = i + 1;
+            return object_->values[i];
+        }
+        i = i + 1 == n ? 0 : i + 1;
+    }
     fail(name, "the class record has no such member");
 }
 
 Text ClassView::text(std::string_view name) const {
-    return binder_->text(member(name), className() + "." + std::string(name));
+    return binder_->textAt(member(name), Binder::Where{className(), name, {}});
 }
 
 int32_t ClassView::int32(std::string_view name) const {
@@ -138,7 +164,7 @@ float ClassView::single(std::string_view name) const {
 
 std::optional<ClassView> ClassView::object(std::string_view name, std::string_view cls,
                                            std::string_view assembly) const {
-    return binder_->object(member(name), cls, assembly, className() + "." + std::string(name));
+    return binder_->objectAt(member(name), cls, assembly, Binder::Where{className(), name, {}});
 }
 
 std::optional<ClassView::ListShape> ClassView::list(std::string_view name, std::string_view elementType,
@@ -176,11 +202,11 @@ std::optional<ClassView::ListShape> ClassView::list(std::string_view name, std::
     const Object* array = items.kind == Value::Kind::Reference ? tree.find(items.ref) : nullptr;
     if (!array || array->kind != Object::Kind::Array)
         throw FormatError(where + "._items: expected an array, found " + describe(tree, items));
-    bool oneDimension = array->lengths.size() == 1 &&
-                        (array->lowerBounds.empty() || array->lowerBounds[0] == 0) &&
-                        (array->shape == ArrayShape::Single || array->shape == ArrayShape::SingleOffset);
+    const ArrayInfo& info = tree.arrayOf(*array);
+    bool oneDimension = info.lengths.size() == 1 && (info.lowerBounds.empty() || info.lowerBounds[0] == 0) &&
+                        (info.shape == ArrayShape::Single || info.shape == ArrayShape::SingleOffset);
     if (!oneDimension) throw FormatError(where + "._items: expected an array of one dimension from 0");
-    const MemberType& el = array->element;
+    const MemberType& el = info.element;
     bool fits = el.type == BinaryType::Object ||
                 (elementType == "System.String" && elementAssembly == "mscorlib" ? el.type == BinaryType::String
                                                                                  : el.type == BinaryType::Class &&
@@ -210,9 +236,9 @@ std::optional<ClassView::ListShape> ClassView::list(std::string_view name, std::
 
 std::optional<SerialList<Text>> ClassView::textList(std::string_view name) const {
     std::vector<Text> items;
-    const std::string where = className() + "." + std::string(name) + " entry";
+    const Binder::Where where{className(), name, " entry"};
     auto shape = list(name, "System.String", "mscorlib",
-                      [&](const Value& e) { items.push_back(binder_->text(e, where)); });
+                      [&](const Value& e) { items.push_back(binder_->textAt(e, where)); });
     if (!shape) return std::nullopt;
     return SerialList<Text>::restore(std::move(items), shape->capacity, shape->version);
 }

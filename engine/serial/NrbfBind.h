@@ -72,6 +72,8 @@ private:
 
     const Binder* binder_;
     const Object* object_;
+    // Members are mostly asked for in their order: where to look first.
+    mutable size_t hint_ = 0;
 };
 
 class Binder {
@@ -84,17 +86,27 @@ public:
     // library whose simple name is `assembly`.
     ClassView root(std::string_view className, std::string_view assembly) const;
 
-    // The value as a text: a string object or null.
-    Text text(const Value& v, const std::string& where) const;
+    // The value as a text: a string object or null. `where` names the
+    // value in an error message.
+    Text text(const Value& v, std::string_view where) const;
     // The value as an instance of the class (or nothing when null).
     std::optional<ClassView> object(const Value& v, std::string_view className, std::string_view assembly,
-                                    const std::string& where) const;
+                                    std::string_view where) const;
 
     // Counts `units` against the budget (a unit is about one small value).
     void spend(size_t units) const;
 
 private:
     friend class ClassView;
+    // Where a value sits, put into words only when there is an error.
+    struct Where {
+        std::string_view owner, member, suffix;
+        std::string str() const;
+    };
+    Text textAt(const Value& v, const Where& where) const;
+    std::optional<ClassView> objectAt(const Value& v, std::string_view className, std::string_view assembly,
+                                      const Where& where) const;
+
     const Tree& tree_;
     mutable size_t budget_;
 };

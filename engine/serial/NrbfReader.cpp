@@ -149,9 +149,18 @@ std::string hex(size_t v) {
 
 class Reader {
 public:
-    Reader(std::span<const uint8_t> bytes, const ReadLimits& limits)
-        : p_(bytes.data()), n_(bytes.size()), limits_(limits) {
+    Reader(std::span<const uint8_t> bytes, const ReadLimits& limits) : n_(bytes.size()), limits_(limits) {
+        tree_.stream_.assign(bytes.begin(), bytes.end());
+        p_ = tree_.stream_.data();
         tree_.streamBytes = n_;
+        // Ids of real streams are below their size; a table that large is
+        // at most a few times the stream.
+        denseLimit_ = n_ + 1024;
+        // Most records are small: guesses that spare most regrowth.
+        tree_.objects.reserve(n_ / 24);
+        tree_.pool_.reserve(n_ / 6);
+        ranges_.reserve(n_ / 24);
+        scratch_.resize(size_t(limits_.maxDepth) + 2);
     }
 
     Tree run() {
@@ -235,7 +244,8 @@ private:
         return id;
     }
 
-    std::string lps(const char* what) {
+    // A length-prefixed string, viewed in the tree's copy of the stream.
+    std::string_view lps(const char* what) {
         size_t at = pos_;
         uint32_t len = 0;
         for (int i = 0;; ++i) {
@@ -254,7 +264,7 @@ private:
                            " bytes) runs past the end of the stream (" + std::to_string(remaining()) +
                            " bytes remain)");
         if (!validUtf8(p_ + pos_, len)) failAt(at, std::string(what) + " is not valid UTF-8");
-        std::string s(reinterpret_cast<const char*>(p_ + pos_), len);
+        std::string_view s(reinterpret_cast<const char*>(p_ + pos_), len);
         pos_ += len;
         return s;
     }
@@ -267,8 +277,9 @@ private:
         return t;
     }
 
-    // One primitive value of type t, as stored in a Value.
-    Value primitive(PrimitiveType t) {
+    // One primitive value of type t, as stored in a Value; the text of a
+    // Char or Decimal is kept only when asked.
+    Value primitive(PrimitiveType t, bool keepText = true) {
         Value v;
         v.kind = Value::Kind::Primitive;
         v.primitive = t;
@@ -281,16 +292,23 @@ private:
                 if (remaining() == 0) fail("the stream ends inside a Char value (truncated)");
                 fail("a Char value is not valid UTF-8");
             }
-            v.text.assign(reinterpret_cast<const char*>(p_ + pos_), k);
+            if (keepText) {
+                v.bits = tree_.texts.size();
+                tree_.texts.emplace_back(reinterpret_cast<const char*>(p_ + pos_), k);
+            }
             pos_ += k;
         } else {
-            v.text = lps("a Decimal value");
+            std::string_view text = lps("a Decimal value");
+            if (keepText) {
+                v.bits = tree_.texts.size();
+                tree_.texts.emplace_back(text);
+            }
         }
         return v;
     }
 
     // Raw elements of an array of primitives.
-    void primitiveElements(Object& o, PrimitiveType t, uint64_t length) {
+    void primitiveElements(ArrayInfo& o, PrimitiveType t, uint64_t length) {
         int size = primitiveSize(t);
         size_t start = pos_;
         if (size > 0) {
@@ -303,7 +321,7 @@ private:
             if (length > remaining())
                 fail("an array of " + std::to_string(length) + " " + primitiveTypeName(t) +
                      " values runs past the end of the stream");
-            for (uint64_t i = 0; i < length; ++i) primitive(t);
+            for (uint64_t i = 0; i < length; ++i) primitive(t, false);
         }
         o.raw.assign(p_ + start, p_ + pos_);
     }
@@ -311,7 +329,7 @@ private:
     void readLibrary() {
         size_t at = pos_ - 1;
         int32_t id = i32("a library record");
-        std::string name = lps("a library name");
+        std::string name(lps("a library name"));
         if (!tree_.libraries.emplace(id, std::move(name)).second)
             failAt(at, "library id " + std::to_string(id) + " is declared twice");
     }
@@ -327,10 +345,33 @@ private:
     size_t addObject(Object o, size_t at) {
         int32_t id = o.id;
         size_t index = tree_.objects.size();
-        if (!tree_.index_.emplace(id, index).second)
-            failAt(at, "object id " + std::to_string(id) + " appears twice");
+        bool fresh;
+        if (id > 0 && size_t(id) < denseLimit_) {
+            auto& dense = tree_.dense_;
+            if (size_t(id) >= dense.size())
+                dense.resize(std::min(denseLimit_, std::max(size_t(id) + 1, dense.size() * 2 + 64)), 0);
+            fresh = dense[size_t(id)] == 0;
+            if (fresh) dense[size_t(id)] = uint32_t(index + 1);
+        } else {
+            fresh = tree_.sparse_.emplace(id, index).second;
+        }
+        if (!fresh) failAt(at, "object id " + std::to_string(id) + " appears twice");
         tree_.objects.push_back(std::move(o));
+        ranges_.push_back({0, 0});
         return index;
+    }
+
+    // Values are gathered per nesting level, then stored together in the
+    // tree, so that an object's values stay contiguous when nested records
+    // are read in their midst.
+    std::vector<Value>& scratch(int depth) {
+        std::vector<Value>& v = scratch_[size_t(depth)];
+        v.clear();
+        return v;
+    }
+    void keep(size_t index, const std::vector<Value>& values) {
+        ranges_[index] = {uint32_t(tree_.pool_.size()), uint32_t(values.size())};
+        tree_.pool_.insert(tree_.pool_.end(), values.begin(), values.end());
     }
 
     MemberType additionalInfo(BinaryType t) {
@@ -342,9 +383,9 @@ private:
                 m.primitive = primitiveType("a member type");
                 break;
             }
-            case BinaryType::SystemClass: m.className = lps("a class name"); break;
+            case BinaryType::SystemClass: m.className = std::string(lps("a class name")); break;
             case BinaryType::Class:
-                m.className = lps("a class name");
+                m.className = std::string(lps("a class name"));
                 m.libraryId = i32("a library id");
                 laterLibraries_.push_back({pos_ - 4, m.libraryId});
                 break;
@@ -449,7 +490,7 @@ private:
                 o.kind = Object::Kind::Class;
                 o.id = objectId("an object id");
                 ClassMeta meta;
-                meta.name = lps("a class name");
+                meta.name = std::string(lps("a class name"));
                 int32_t members = count("a member count");
                 // Each member name takes at least one byte.
                 if (size_t(members) > remaining())
@@ -458,7 +499,7 @@ private:
                 meta.memberNames.reserve(size_t(members));
                 for (int32_t i = 0; i < members; ++i) {
                     size_t nameAt = pos_;
-                    meta.memberNames.push_back(lps("a member name"));
+                    meta.memberNames.emplace_back(lps("a member name"));
                     const std::string& name = meta.memberNames.back();
                     if (std::find(meta.memberNames.begin(), meta.memberNames.end() - 1, name) != meta.memberNames.end() - 1)
                         failAt(nameAt, "the class " + meta.name + " names its member " + name + " twice");
@@ -484,47 +525,49 @@ private:
             case RecordType::ArraySingleString: {
                 o.kind = Object::Kind::Array;
                 o.id = objectId("an object id");
+                ArrayInfo a;
                 int32_t length = count("an array length");
-                o.lengths = {length};
+                a.lengths = {length};
                 o.length = uint64_t(length);
                 if (kind == RecordType::ArraySinglePrimitive) {
-                    o.element.type = BinaryType::Primitive;
-                    o.element.primitive = primitiveType("an array's element type");
+                    a.element.type = BinaryType::Primitive;
+                    a.element.primitive = primitiveType("an array's element type");
                 } else {
-                    o.element.type = kind == RecordType::ArraySingleString ? BinaryType::String : BinaryType::Object;
+                    a.element.type = kind == RecordType::ArraySingleString ? BinaryType::String : BinaryType::Object;
                 }
-                return readElements(std::move(o), at, depth);
+                return readElements(std::move(o), std::move(a), at, depth);
             }
             case RecordType::BinaryArray: {
                 o.kind = Object::Kind::Array;
                 o.id = objectId("an object id");
+                ArrayInfo a;
                 size_t shapeAt = pos_;
                 uint8_t shape = u8();
                 if (shape > uint8_t(ArrayShape::RectangularOffset)) failAt(shapeAt, "unknown array shape " + hex(shape));
-                o.shape = ArrayShape(shape);
+                a.shape = ArrayShape(shape);
                 size_t rankAt = pos_;
                 int32_t rank = count("an array rank");
-                bool single = o.shape == ArrayShape::Single || o.shape == ArrayShape::SingleOffset ||
-                              o.shape == ArrayShape::Jagged || o.shape == ArrayShape::JaggedOffset;
+                bool single = a.shape == ArrayShape::Single || a.shape == ArrayShape::SingleOffset ||
+                              a.shape == ArrayShape::Jagged || a.shape == ArrayShape::JaggedOffset;
                 if (rank < 1 || rank > 32 || (single && rank != 1))
                     failAt(rankAt, "array rank " + std::to_string(rank) + " does not fit its shape");
                 need(size_t(rank) * 4, "the array lengths");
                 uint64_t total = 1;
                 for (int32_t i = 0; i < rank; ++i) {
                     int32_t len = count("an array length");
-                    o.lengths.push_back(len);
+                    a.lengths.push_back(len);
                     total *= uint64_t(len);
                     if (total > uint64_t(std::numeric_limits<int32_t>::max()))
                         fail("the array holds more elements than any array can");
                 }
-                if (o.shape == ArrayShape::SingleOffset || o.shape == ArrayShape::JaggedOffset ||
-                    o.shape == ArrayShape::RectangularOffset) {
+                if (a.shape == ArrayShape::SingleOffset || a.shape == ArrayShape::JaggedOffset ||
+                    a.shape == ArrayShape::RectangularOffset) {
                     need(size_t(rank) * 4, "the array bounds");
-                    for (int32_t i = 0; i < rank; ++i) o.lowerBounds.push_back(i32());
+                    for (int32_t i = 0; i < rank; ++i) a.lowerBounds.push_back(i32());
                 }
                 o.length = total;
-                o.element = additionalInfo(binaryType());
-                return readElements(std::move(o), at, depth);
+                a.element = additionalInfo(binaryType());
+                return readElements(std::move(o), std::move(a), at, depth);
             }
             default: failAt(at, std::string("a ") + recordTypeName(kind) + " record is not an object");
         }
@@ -538,32 +581,38 @@ private:
         // append to tree_.metas, so copy what is needed first.
         const size_t members = tree_.metas[metaIndex].memberNames.size();
         const bool hasTypes = tree_.metas[metaIndex].hasTypes;
-        std::vector<Value> values;
-        values.reserve(members);
+        // A class knows its count: its values get their places first, and
+        // records nested in them go after.
+        const size_t first = tree_.pool_.size();
+        tree_.pool_.resize(first + members);
+        ranges_[index] = {uint32_t(first), uint32_t(members)};
         for (size_t i = 0; i < members; ++i) {
+            Value v;
             if (hasTypes && tree_.metas[metaIndex].memberTypes[i].type == BinaryType::Primitive)
-                values.push_back(primitive(tree_.metas[metaIndex].memberTypes[i].primitive));
+                v = primitive(tree_.metas[metaIndex].memberTypes[i].primitive);
             else
-                values.push_back(recordValue(depth, false, false));
+                v = recordValue(depth, false, false);
+            tree_.pool_[first + i] = v;
         }
-        tree_.objects[index].values = std::move(values);
         return id;
     }
 
-    int32_t readElements(Object o, size_t at, int depth) {
+    int32_t readElements(Object o, ArrayInfo a, size_t at, int depth) {
         int32_t id = o.id;
-        if (o.element.type == BinaryType::Primitive) {
-            primitiveElements(o, o.element.primitive, o.length);
+        o.array = uint32_t(tree_.arrays.size());
+        const uint64_t length = o.length;
+        if (a.element.type == BinaryType::Primitive) {
+            primitiveElements(a, a.element.primitive, length);
+            tree_.arrays.push_back(std::move(a));
             addObject(std::move(o), at);
             return id;
         }
-        const uint64_t length = o.length;
-        const bool stringsOnly = o.element.type == BinaryType::String;
+        const bool stringsOnly = a.element.type == BinaryType::String;
+        tree_.arrays.push_back(std::move(a));
         size_t index = addObject(std::move(o), at);
-        std::vector<Value> values;
         // Storage grows with the records actually read (each at least one
         // byte), never with the declared length alone.
-        values.reserve(size_t(std::min<uint64_t>(length, remaining())));
+        std::vector<Value>& values = scratch(depth);
         uint64_t filled = 0;
         while (filled < length) {
             size_t valueAt = pos_;
@@ -573,14 +622,16 @@ private:
                 failAt(valueAt, "a run of " + std::to_string(n) + " nulls overruns the array's " +
                                     std::to_string(length - filled) + " remaining elements");
             filled += n;
-            values.push_back(std::move(v));
+            values.push_back(v);
         }
-        tree_.objects[index].values = std::move(values);
+        keep(index, values);
         return id;
     }
 
     void finish() {
         tree_.trailingBytes = remaining();
+        for (size_t i = 0; i < tree_.objects.size(); ++i)
+            tree_.objects[i].values = std::span<const Value>(tree_.pool_.data() + ranges_[i].first, ranges_[i].second);
         if (!tree_.find(tree_.rootId))
             throw FormatError("the header names root object " + std::to_string(tree_.rootId) +
                               ", which the stream does not hold");
@@ -594,11 +645,14 @@ private:
                 failAt(at, "a member type names library " + std::to_string(lib) + ", which the stream never declares");
     }
 
-    const uint8_t* p_;
+    const uint8_t* p_ = nullptr;
     size_t n_;
     size_t pos_ = 0;
     ReadLimits limits_;
     Tree tree_;
+    size_t denseLimit_ = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> ranges_;  // per object: first value, count
+    std::vector<std::vector<Value>> scratch_;
     std::vector<std::pair<size_t, int32_t>> laterLibraries_;
 };
 

@@ -213,7 +213,7 @@ private:
     std::shared_ptr<BaseObjectDataWithId> entry(const eng::nrbf::Value& v) {
         auto view = b_.object(v, kEntryClass, kGameAssembly, "Velmor.SaveGameData.objects entry");
         if (!view) return nullptr;
-        auto& slot = entries_[view->id()];
+        auto& slot = memo(entries_, *view);
         if (slot) return slot;
         auto e = std::make_shared<BaseObjectDataWithId>();
         e->id = view->text("id");
@@ -225,7 +225,7 @@ private:
     std::shared_ptr<BaseObjectData> object(const eng::nrbf::Value& v) {
         auto view = b_.object(v, kObjectClass, kGameAssembly, "Velmor.BaseObjectDataWithId.obj");
         if (!view) return nullptr;
-        auto& slot = objects_[view->id()];
+        auto& slot = memo(objects_, *view);
         if (slot) return slot;
         auto o = std::make_shared<BaseObjectData>();
         o->className = view->text("className");
@@ -245,9 +245,17 @@ private:
         return o;
     }
 
+    // The record already bound for this object of the tree, by its place.
+    template <typename T>
+    std::shared_ptr<T>& memo(std::vector<std::shared_ptr<T>>& table, const eng::nrbf::ClassView& view) {
+        const auto& objects = b_.tree().objects;
+        if (table.empty()) table.resize(objects.size());
+        return table[size_t(b_.tree().find(view.id()) - objects.data())];
+    }
+
     eng::nrbf::Binder b_;
-    std::unordered_map<int32_t, std::shared_ptr<BaseObjectDataWithId>> entries_;
-    std::unordered_map<int32_t, std::shared_ptr<BaseObjectData>> objects_;
+    std::vector<std::shared_ptr<BaseObjectDataWithId>> entries_;
+    std::vector<std::shared_ptr<BaseObjectData>> objects_;
 };
 
 }  // namespace

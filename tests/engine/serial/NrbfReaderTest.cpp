@@ -90,14 +90,14 @@ TEST(NrbfReader, ReadsEveryRecordKind) {
 
     const Object* grid = t.find(6);
     ASSERT_TRUE(grid);
-    EXPECT_EQ(grid->shape, ArrayShape::RectangularOffset);
-    EXPECT_EQ(grid->lengths, (std::vector<int32_t>{2, 3}));
-    EXPECT_EQ(grid->lowerBounds, (std::vector<int32_t>{1, 0}));
+    EXPECT_EQ(t.arrayOf(*grid).shape, ArrayShape::RectangularOffset);
+    EXPECT_EQ(t.arrayOf(*grid).lengths, (std::vector<int32_t>{2, 3}));
+    EXPECT_EQ(t.arrayOf(*grid).lowerBounds, (std::vector<int32_t>{1, 0}));
     EXPECT_EQ(grid->length, 6u);
     EXPECT_EQ(t.find(11)->string, "\xC3\xA9");
 
-    EXPECT_EQ(t.find(7)->raw, (std::vector<uint8_t>{1, 2, 3}));
-    EXPECT_EQ(t.find(13)->element.type, BinaryType::String);
+    EXPECT_EQ(t.arrayOf(*t.find(7)).raw, (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(t.arrayOf(*t.find(13)).element.type, BinaryType::String);
     EXPECT_EQ(t.libraryOf(t.metaOf(*t.find(15))), "Late");
 }
 
