@@ -6,7 +6,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
-#include "engine/ui/InputField.h"
 #include "engine/ui/UiSystem.h"
 
 namespace eng {
@@ -245,9 +244,6 @@ void EventSystem::processNavigation() {
     if (!sendNavigationEvents) return;
     GameObject* sel = currentSelectedGameObject();
     if (sel && !sel->activeInHierarchy()) sel = nullptr;
-    // A focused text field takes Return, Escape and the arrows itself.
-    if (sel)
-        if (InputField* f = sel->getComponent<InputField>(); f && f->isFocused()) return;
 
     if (sel && anyDown(navigation.submitKeys, navigation.submitButtons)) {
         BaseEventData d;
@@ -295,11 +291,15 @@ void EventSystem::process() {
     typed_ += pendingTyped_;
     pendingTyped_.clear();
 
+    // A selected control that used the frame's keys (a text field taking
+    // Return) keeps them from navigation.
+    bool used = false;
     if (GameObject* sel = currentSelectedGameObject(); sel && sel->activeInHierarchy()) {
         BaseEventData d;
         execute<UpdateSelectedHandler>(sel, d, &UpdateSelectedHandler::onUpdateSelected);
+        used = d.used;
     }
-    processNavigation();
+    if (!used) processNavigation();
 
     if (!readDevices) return;
     const Vec2 mouse = Input::mousePosition();

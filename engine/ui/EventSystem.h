@@ -18,8 +18,9 @@
 // Keys (when `sendNavigationEvents`): arrows, the pad's d-pad and left stick
 // move the selection (once, then repeating after 0.5 s ten times a second);
 // Return or the pad's A submit the selected control, Escape or B cancel.
-// Which keys and buttons count is in `navigation`. While an input field has
-// the focus it takes the keys itself.
+// Which keys and buttons count is in `navigation`. A selected control that
+// uses the frame's keys itself (a focused input field) keeps them from
+// navigation for that frame.
 #include <functional>
 #include <map>
 #include <string>

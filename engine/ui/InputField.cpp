@@ -129,25 +129,23 @@ bool InputField::accepts(const std::string& ch) const {
 }
 
 void InputField::insert(const std::string& utf8) {
-    std::string t = text_;
-    int caret = caret_;
+    // One change per character, as a player types them.
     for (size_t i = 0; i < utf8.size();) {
         const size_t n = charBytes(utf8, i);
-        const std::string ch = utf8.substr(i, n);
+        std::string ch = utf8.substr(i, n);
         i += n;
-        if (ch == "\n" || ch == "\r") {
+        if (ch == "\r") ch = "\n";
+        if (ch == "\n") {
             if (lineType != LineType::MultiLineNewline) continue;
         } else if (!accepts(ch)) {
             continue;
         }
-        if (characterLimit > 0 && countChars(t) >= characterLimit) break;
-        t.insert(byteOf(t, caret), ch == "\r" ? std::string("\n") : ch);
-        ++caret;
+        if (characterLimit > 0 && length() >= characterLimit) break;
+        std::string t = text_;
+        t.insert(byteOf(t, caret_), ch);
+        ++caret_;
+        set(std::move(t), true);
     }
-    if (t == text_) return;
-    caret_ = caret;
-    set(std::move(t), true);
-    caret_ = std::min(caret, length());
 }
 
 void InputField::activateInputField() {
