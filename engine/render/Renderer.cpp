@@ -62,12 +62,76 @@ bool DrawContext::drawTriangles(const Texture* texture, const SDL_Vertex* vertic
     if (texture) {
         tex = textures->get(*texture);
         if (!tex) return false;
+        // Blending costs the software renderer most of its time; an opaque
+        // picture drawn without transparency does not need it.
+        bool solid = texture->opaque();
+        for (int i = 0; solid && i < vertexCount; ++i) solid = vertices[i].color.a == 255;
+        SDL_SetTextureBlendMode(tex, solid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     }
     if (!tex || !softwareRenderer || !anyTurned(vertices, indices, indexCount))
         return SDL_RenderGeometry(sdl, tex, vertices, vertexCount, indices, indexCount) == 0;
     bool ok = true;
     for (int i = 0; i + 2 < indexCount; i += 3)
         ok = SDL_RenderGeometry(sdl, tex, vertices, vertexCount, indices + i, 3) == 0 && ok;
+    return ok;
+}
+
+bool DrawContext::drawQuad(const Texture& texture, const SDL_Vertex c[4]) {
+    static const int kQuad[6] = {0, 1, 2, 0, 2, 3};
+    auto same = [](float a, float b) { return std::fabs(a - b) < 1e-3f; };
+    auto sameColour = [](SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; };
+    // Upright: two corners share each x and each y, and the texture runs
+    // along the output's axes (possibly mirrored).
+    const bool upright = (same(c[0].position.y, c[1].position.y) && same(c[2].position.y, c[3].position.y) &&
+                          same(c[0].position.x, c[3].position.x) && same(c[1].position.x, c[2].position.x) &&
+                          same(c[0].tex_coord.y, c[1].tex_coord.y) && same(c[0].tex_coord.x, c[3].tex_coord.x)) ||
+                         (same(c[0].position.x, c[1].position.x) && same(c[2].position.x, c[3].position.x) &&
+                          same(c[0].position.y, c[3].position.y) && same(c[1].position.y, c[2].position.y) &&
+                          same(c[0].tex_coord.x, c[1].tex_coord.x) && same(c[0].tex_coord.y, c[3].tex_coord.y));
+    const bool oneColour = sameColour(c[0].color, c[1].color) && sameColour(c[0].color, c[2].color) &&
+                           sameColour(c[0].color, c[3].color);
+    if (!upright || !oneColour) return drawTriangles(&texture, c, 4, kQuad, 6);
+
+    SDL_Texture* tex = textures->get(texture);
+    if (!tex) return false;
+    float x0 = c[0].position.x, x1 = c[0].position.x, y0 = c[0].position.y, y1 = c[0].position.y;
+    float u0 = c[0].tex_coord.x, u1 = u0, v0 = c[0].tex_coord.y, v1 = v0;
+    int left = 0, top = 0;  // the corners at the left and the top of the output
+    for (int i = 1; i < 4; ++i) {
+        const SDL_Vertex& p = c[i];
+        if (p.position.x < x0) {
+            x0 = p.position.x;
+            left = i;
+        }
+        if (p.position.y < y0) {
+            y0 = p.position.y;
+            top = i;
+        }
+        x1 = std::max(x1, p.position.x);
+        y1 = std::max(y1, p.position.y);
+        u0 = std::min(u0, p.tex_coord.x);
+        u1 = std::max(u1, p.tex_coord.x);
+        v0 = std::min(v0, p.tex_coord.y);
+        v1 = std::max(v1, p.tex_coord.y);
+    }
+    // Mirrored when the texture's right edge is at the output's left, or its
+    // bottom edge at the top.
+    int flip = SDL_FLIP_NONE;
+    if (c[left].tex_coord.x > u0 + 1e-6f) flip |= SDL_FLIP_HORIZONTAL;
+    if (c[top].tex_coord.y > v0 + 1e-6f) flip |= SDL_FLIP_VERTICAL;
+    const float tw = float(texture.width()), th = float(texture.height());
+    const SDL_Rect src{int(std::lround(u0 * tw)), int(std::lround(v0 * th)), int(std::lround((u1 - u0) * tw)),
+                       int(std::lround((v1 - v0) * th))};
+    const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+    if (src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0) return true;
+    const SDL_Color col = c[0].color;
+    SDL_SetTextureBlendMode(tex, texture.opaque() && col.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
+    SDL_SetTextureAlphaMod(tex, col.a);
+    const bool ok = SDL_RenderCopyExF(sdl, tex, &src, &dst, 0, nullptr, SDL_RendererFlip(flip)) == 0;
+    // Triangles take their colour from their vertices alone.
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex, 255);
     return ok;
 }
 

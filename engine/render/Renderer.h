@@ -67,6 +67,10 @@ struct DrawContext {
     // False when nothing could be drawn (no device texture, bad indices).
     bool drawTriangles(const Texture* texture, const SDL_Vertex* vertices, int vertexCount, const int* indices,
                        int indexCount);
+    // A textured quad, corners in order around it. An upright one in one
+    // colour goes as a rectangle copy, which every SDL renderer draws fast
+    // (the software one several times faster than triangles).
+    bool drawQuad(const Texture& texture, const SDL_Vertex corners[4]);
 };
 
 class Renderer : public Component {

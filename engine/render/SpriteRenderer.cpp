@@ -57,8 +57,7 @@ void SpriteRenderer::draw(DrawContext& ctx) {
         v[i].color = col;
         v[i].tex_coord = {uv[i][0], uv[i][1]};
     }
-    static const int kQuad[6] = {0, 1, 2, 0, 2, 3};
-    ctx.drawTriangles(&tex, v, 4, kQuad, 6);
+    ctx.drawQuad(tex, v);
 }
 
 VELMOR_COMPONENT(SpriteRenderer, "SpriteRenderer", "Renderer") {

@@ -16,7 +16,19 @@ constexpr int kMaxRenderTextureSide = 8192;
 void SurfaceDeleter::operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 
 Texture::Texture(int width, int height, SurfacePtr pixels)
-    : width_(width), height_(height), pixels_(std::move(pixels)), serial_(g_nextSerial++) {}
+    : width_(width), height_(height), pixels_(std::move(pixels)), serial_(g_nextSerial++) {
+    if (!pixels_) return;
+    // RGBA32 keeps alpha in the fourth byte of each pixel.
+    opaque_ = true;
+    for (int y = 0; y < pixels_->h && opaque_; ++y) {
+        const Uint8* row = static_cast<const Uint8*>(pixels_->pixels) + y * pixels_->pitch;
+        for (int x = 0; x < pixels_->w; ++x)
+            if (row[x * 4 + 3] != 255) {
+                opaque_ = false;
+                break;
+            }
+    }
+}
 
 Texture::~Texture() = default;
 

@@ -35,6 +35,8 @@ public:
     // RGBA pixels; null for render targets, whose pixels live on the device.
     SDL_Surface* pixels() const { return pixels_.get(); }
     virtual bool isRenderTarget() const { return false; }
+    // Every pixel fully opaque: drawn untinted, it needs no blending.
+    bool opaque() const { return opaque_; }
     // Unique for the run: keys the back ends' caches.
     uint64_t serial() const { return serial_; }
 
@@ -48,6 +50,7 @@ private:
     int height_;
     SurfacePtr pixels_;
     uint64_t serial_;
+    bool opaque_ = false;
 };
 
 // A texture that cameras draw into (Camera::setTargetTexture) and that

@@ -33,9 +33,12 @@ SDL_Texture* TextureCache::get(const Texture& t) {
 SDL_Texture* TextureCache::upload(const Texture& t) {
     SDL_Texture* tex = nullptr;
     if (t.isRenderTarget()) {
-        tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, t.width(), t.height());
+        tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, t.width(), t.height());
     } else if (t.pixels()) {
-        tex = SDL_CreateTextureFromSurface(renderer_, t.pixels());
+        // The format SDL's renderers copy from fastest (the software one to
+        // its surface, several times faster than from RGBA).
+        SurfacePtr argb(SDL_ConvertSurfaceFormat(t.pixels(), SDL_PIXELFORMAT_ARGB8888, 0));
+        if (argb) tex = SDL_CreateTextureFromSurface(renderer_, argb.get());
     }
     if (!tex) {
         logError("Render: cannot make a texture for ", describe(t), ": ",
