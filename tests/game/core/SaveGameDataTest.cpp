@@ -66,6 +66,13 @@ TEST(SaveStream, WritesTheGamesLayout) {
     EXPECT_EQ(save[0x61c], 0x0b);
     const std::string lib(reinterpret_cast<const char*>(&save[0x17]), kGameLibrary.size());
     EXPECT_EQ(lib, kGameLibrary);
+    // Lists name the system library as the game's files do, never as the
+    // runtime that reads them may.
+    const std::string text(save.begin(), save.end());
+    EXPECT_NE(text.find("List`1[[System.String, mscorlib, Version=2.0.0.0, Culture=neutral, "
+                        "PublicKeyToken=b77a5c561934e089]]"),
+              std::string::npos);
+    EXPECT_EQ(text.find("4.0.0.0"), std::string::npos);
 }
 
 // ... and default settings are these 184 bytes.
