@@ -158,13 +158,29 @@ void Dropdown::show() {
     if (!itemRt || !contentRt) return;
 
     const float itemHeight = itemRt->rect().height;
-    const Vec2 first = itemRt->anchoredPosition();
+    // Items stack down from where the template's item sits under the
+    // content's top edge; the content grows to hold them all, keeping the
+    // template's margins.
+    const float itemTop = itemRt->rect().yMax();
+    const float fromTop = contentRt->rect().yMax() - (itemTpl->transform()->localPosition().y + itemTop);
+    const float margin = contentRt->rect().height - itemHeight;
+    contentRt->setSizeWithCurrentAnchors(1, itemHeight * float(options.size()) + margin);
+    const float top = contentRt->rect().yMax() - fromTop;
+    // Items are made inactive and shown once set up, so that each check
+    // mark shows its state at once rather than fading to it.
+    itemTpl->setActive(false);
     Toggle* current = nullptr;
+    std::vector<GameObject*> items;
     for (size_t i = 0; i < options.size(); ++i) {
         GameObject* item = instantiate(itemTpl, contentRt->transform());
         item->setName("Item " + std::to_string(i) + ": " + options[i].text);
-        item->setActive(true);
-        if (RectTransform* r = item->getComponent<RectTransform>()) r->setAnchoredPosition({first.x, first.y - itemHeight * float(i)});
+        items.push_back(item);
+        // Bound first: the copy has not woken up, and its rectangle would
+        // put back the template's place when it does.
+        if (RectTransform* r = item->getComponent<RectTransform>()) r->bind();
+        Vec3 lp = item->transform()->localPosition();
+        lp.y = top - itemHeight * float(i) - itemTop;
+        item->transform()->setLocalPosition(lp);
         if (GameObject* t = counterpart(itemTpl, item, textTpl))
             if (Text* tx = t->getComponent<Text>()) tx->setText(options[i].text);
         if (GameObject* im = counterpart(itemTpl, item, imageTpl))
@@ -179,11 +195,19 @@ void Dropdown::show() {
         tg->onValueChanged.addListener([this, index](bool) { choose(index); }, this);
         if (int(i) == value_) current = tg;
     }
-    itemTpl->setActive(false);
-    // The content grows to hold every item, keeping the template's margins.
-    const Vec2 sd = contentRt->sizeDelta();
-    const float margin = contentRt->rect().height - itemHeight;
-    contentRt->setSizeDelta({sd.x, sd.y + (itemHeight * float(options.size()) + margin - contentRt->rect().height)});
+    // The keys go from item to item only: the list lies over other
+    // controls that would otherwise be nearer.
+    std::vector<Toggle*> toggles;
+    for (GameObject* item : items)
+        if (Toggle* tg = item->getComponent<Toggle>()) toggles.push_back(tg);
+    for (size_t i = 0; i < toggles.size(); ++i) {
+        Navigation& n = toggles[i]->navigation;
+        n.mode = Navigation::Mode::Explicit;
+        n.selectOnUp = i > 0 ? toggles[i - 1] : nullptr;
+        n.selectOnDown = i + 1 < toggles.size() ? toggles[i + 1] : nullptr;
+        n.selectOnLeft = n.selectOnRight = nullptr;
+    }
+    for (GameObject* item : items) item->setActive(true);
     if (current) current->select();
 }
 

@@ -88,16 +88,13 @@ void Image::populateMesh(UiMesh& mesh, float) {
     Rect r = rt->rect();
     const Sprite* s = activeSprite().get();
     const Color c = color_;
-    if (!s || !s->texture) {
-        mesh.addQuad({r.xMin(), r.yMin()}, {r.xMax(), r.yMax()}, c);
-        return;
-    }
-    const float tw = float(s->texture->width()), th = float(s->texture->height());
+    const bool textured = s && s->texture;
+    const float tw = textured ? float(s->texture->width()) : 1, th = textured ? float(s->texture->height()) : 1;
     // Texture coordinates of the sprite's edges (v grows downwards).
-    const float u0 = s->rect.x / tw, u1 = (s->rect.x + s->rect.width) / tw;
-    const float vTop = s->rect.y / th, vBottom = (s->rect.y + s->rect.height) / th;
+    const float u0 = textured ? s->rect.x / tw : 0, u1 = textured ? (s->rect.x + s->rect.width) / tw : 1;
+    const float vTop = textured ? s->rect.y / th : 0, vBottom = textured ? (s->rect.y + s->rect.height) / th : 1;
 
-    if (type_ == Type::Sliced && (s->border.left + s->border.right + s->border.top + s->border.bottom) > 0) {
+    if (textured && type_ == Type::Sliced && (s->border.left + s->border.right + s->border.top + s->border.bottom) > 0) {
         const float k = unitsPerPixel();
         float bl = s->border.left * k, br = s->border.right * k, bb = s->border.bottom * k, bt = s->border.top * k;
         // A rectangle smaller than the borders shrinks them in proportion.
@@ -124,7 +121,7 @@ void Image::populateMesh(UiMesh& mesh, float) {
         return;
     }
 
-    if (preserveAspect_ && s->rect.height > 0 && r.height > 0) {
+    if (textured && preserveAspect_ && s->rect.height > 0 && r.height > 0) {
         const float spriteRatio = s->rect.width / s->rect.height;
         const float rectRatio = r.width / r.height;
         const Vec2 pv = rt->pivot();
@@ -168,7 +165,7 @@ void Image::populateMesh(UiMesh& mesh, float) {
 struct ImageFields {
     static void describe(ClassBuilder<Image>& c) {
         c.field("sprite", &Image::sprite_);
-        c.field("type", &Image::type_);
+        c.field("imageType", &Image::type_);
         c.field("preserveAspect", &Image::preserveAspect_);
         c.field("fillCenter", &Image::fillCenter_);
         c.field("fillMethod", &Image::fillMethod_);

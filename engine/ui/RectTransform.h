@@ -16,6 +16,12 @@
 // takes the new anchored position from it. A parent without a RectTransform
 // counts as an empty rectangle at its origin.
 //
+// The RectTransform takes charge of the Transform when its object first
+// wakes up, at the next frame start, or when any of its members is used,
+// whichever comes first; until then the anchored position from the data
+// stands. So code that moves the Transform of a copy made inactive, before
+// it ever woke up, calls bind() first.
+//
 // Scene fields: "anchorMin", "anchorMax", "pivot", "sizeDelta",
 // "anchoredPosition" (which places the object; the object's "position" only
 // gives it its z).
