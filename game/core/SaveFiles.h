@@ -3,9 +3,8 @@
 // persistent data folder is, whole-file reads, atomic whole-file writes, and
 // moving an unreadable file aside.
 //
-// A stand-in until the engine's platform layer provides the data folder and
-// its file operations: the signatures match those, so switching means
-// replacing `savefs::` calls with the platform's.
+// The file operations are the platform's; the folder is the platform's data
+// folder unless one was set here (tests and tools set their own).
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -13,7 +12,8 @@
 
 namespace savefs {
 
-// The persistent data folder; the current folder until set.
+// The persistent data folder: the one set here, else the platform's, else
+// the current folder.
 const std::string& dataFolder();
 void setDataFolder(std::string folder);
 // A file of the data folder by its plain name ("settings.velmor").
