@@ -1,0 +1,485 @@
+#include "game/core/GameSingleton.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Display.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Registry.h"
+#include "engine/scene/SceneLoader.h"
+#include "engine/scene/Transform.h"
+#include "engine/ui/Canvas.h"
+#include "game/core/FaderComponent.h"
+#include "game/core/GameManager.h"
+#include "game/core/LevelInfo.h"
+#include "game/core/Utils.h"
+#include "game/cutscenes/CutSceneComponent.h"
+#include "game/effects/BlackBands.h"
+#include "game/enigmas/EnigmaComponent.h"
+#include "game/enigmas/PortalComponent.h"
+#include "game/interface/LoadingDataPopup.h"
+#include "game/interface/MainMenuController.h"
+#include "game/player/CursorScript.h"
+#include "game/player/GhostieComponent.h"
+#include "game/player/InputManager.h"
+#include "game/player/PossessorComponent.h"
+
+namespace {
+
+constexpr const char* kGhostTemplate = "Assets/Prefabs/graphic/ghostie.prefab";
+constexpr const char* kFogTemplate = "Assets/Prefabs/graphic/nature/fog.prefab";
+
+bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
+MainMenuController* screenController() {
+    eng::GameObject* canvas = eng::find("Canvas_UI");
+    return canvas ? canvas->getComponent<MainMenuController>() : nullptr;
+}
+
+// The camera's centre on one axis for an arrival at `m`: the view of half
+// size `half` is pushed inside the room's bounds; in a room narrower than the
+// view on both sides it is centred on 0.
+double cameraAxis(double m, double half, double lo, double hi) {
+    if (m + half > hi) return m - half < lo ? 0.0 : hi - half;
+    if (m - half < lo) return lo + half;
+    return m;
+}
+
+}  // namespace
+
+VELMOR_COMPONENT(GameSingleton, "GameSingleton", "Component") {
+    c.field("startLevelName", &GameSingleton::startLevelName);
+    c.field("disableScrolling", &GameSingleton::disableScrolling);
+    c.field("disableHUD", &GameSingleton::disableHUD);
+    c.field("menuGameObject", &GameSingleton::menuGameObject);
+    c.field("codexGameObject", &GameSingleton::codexGameObject);
+    c.field("journalGameObject", &GameSingleton::journalGameObject);
+    c.method("GoToLevel", static_cast<void (GameSingleton::*)(const std::string&)>(&GameSingleton::GoToLevel));
+    c.method("goToCredit", &GameSingleton::goToCredit);
+    c.method("goToMenu", &GameSingleton::goToMenu);
+    c.method("goToMenuAfterCredit", &GameSingleton::goToMenuAfterCredit);
+    c.method("quit", &GameSingleton::quit);
+}
+
+std::string GameSingleton::lockKey() const { return std::to_string(gameObject()->instanceId()); }
+
+// --- creation and lifetime
+
+void GameSingleton::awake() {
+    eng::World* world = gameObject()->world();
+    if (!instance) {
+        eng::dontDestroyOnLoad(gameObject());
+        instance = this;
+        // Subscribed from creation on, so that a scene change asked for in
+        // the very frame the singleton was made is not missed.
+        world->activeSceneChanged.add([this](const eng::SceneInfo&, const eng::SceneInfo& next) { OnActiveSceneChanged(next); },
+                                      this);
+        world->sceneLoaded.add([this](const eng::SceneInfo& scene) { OnLevelLoaded(scene); }, this);
+        if (!startLevelName.empty()) {
+            // A room started by itself: its own loaded event is answered at
+            // start, once every object of the room has woken.
+            _nextLevelName = startLevelName;
+            handledAtCreation_ = world->activeScene().handle;
+            selfStarted_ = true;
+        }
+        reboundNeeded = true;
+    } else if (instance.get() != this) {
+        eng::destroy(gameObject());
+    }
+    if (eng::GameObject* canvasObject = eng::find("Canvas_UI"))
+        if (auto* canvas = canvasObject->getComponent<eng::Canvas>())
+            if (eng::Camera* cam = eng::Camera::main()) canvas->worldCamera = cam;
+}
+
+void GameSingleton::start() {
+    if (instance.get() != this) return;
+    islevelChanging = false;
+    firsttMove = true;
+    startRoutine(DelayFirstMove(), "DelayFirstMove");
+    InputManager::OnInputEvent.add([this](Key& key) { OnInputKey(key); }, this);
+    if (selfStarted_) {
+        selfStarted_ = false;
+        OnLevelLoaded(gameObject()->world()->activeScene());
+    }
+}
+
+void GameSingleton::onDestroy() {
+    eng::World* world = gameObject()->world();
+    world->activeSceneChanged.removeOwner(this);
+    world->sceneLoaded.removeOwner(this);
+    InputManager::OnInputEvent.removeOwner(this);
+}
+
+eng::Routine GameSingleton::DelayFirstMove() {
+    co_await eng::wait(0.3f);
+    firsttMove = false;
+}
+
+std::string GameSingleton::LoadGame(const std::string& fileName, bool createNew) {
+    gameDataManager = std::make_unique<::GameDataManager>(fileName, createNew);
+    std::string level = gameDataManager->LoadGame();
+    eng::logInfo("RESULT: ", level);
+    return level;
+}
+
+// --- every frame
+
+void GameSingleton::update() {
+    if (instance.get() != this) return;
+    timer += eng::Time::deltaTime();
+    if (!disableHUD) MenuListener();
+
+    if (timer > 0.5f) {
+        disableRefreshCursor = false;
+        if (eng::GameObject* ghost = ghostObject())
+            if (auto* gc = ghost->getComponent<GhostieComponent>(); gc && !gc->enabled()) gc->setEnabled(true);
+    } else if (eng::GameObject* marker = startPoint.get()) {
+        // Just after an arrival the marker holds the camera where the room
+        // set-up put it, whatever else moves the camera meanwhile.
+        if (eng::Camera* cam = eng::Camera::main()) cam->transform()->setPosition(marker->transform()->position());
+        reboundNeeded = true;
+    }
+
+    if (islevelChanging) {
+        eng::GameObject* faderObject = eng::findWithTag("Fader");
+        FaderComponent* fader = faderObject ? faderObject->getComponent<FaderComponent>() : nullptr;
+        // A room without a fader changes level at once rather than never.
+        if (!fader) eng::logWarning("GameSingleton: no fader in the scene; changing level without a fade");
+        if (!fader || fader->EndScene()) {
+            islevelChanging = false;
+            Utils::resetCaller();
+            Utils::resetScroll();
+            CutSceneComponent::Reset();
+            eng::logInfo("LoadFromUpdate -----");
+            GameManager::Instance()->Load(_nextLevelName);
+            goingToCredit = false;
+        }
+    }
+
+    if (startEscTimer) {
+        escTimer += 1;
+        if (escTimer > 15) {
+            startEscTimer = false;
+            escTimer = 0;
+        }
+    }
+}
+
+// TODO: the in-game screens' keys (pause menu, journal, codex, map).
+void GameSingleton::OnInputKey(Key&) {}
+
+// TODO: the journal and codex keyboard shortcuts.
+void GameSingleton::MenuListener() {}
+
+// --- the flow between levels
+
+void GameSingleton::OnActiveSceneChanged(const eng::SceneInfo& next) {
+    if (next.name == "SceneLoader") {
+        if (_nextLevelName.empty() || _nextLevelName == "menu") {
+            if (LoadingDataPopup* popup = LoadingDataPopup::Instance())
+                popup->ShowLoadingLevelText("Loading...", "Chargement...");
+            _nextLevelName = "menu";
+        }
+        startRoutine(LoadLevelDelayed(), "LoadLevelDelayed");
+        eng::logInfo("SceneLoader!!!");
+    }
+    if (!menuControll)
+        if (MainMenuController* mmc = screenController()) menuControll = mmc;
+}
+
+eng::Routine GameSingleton::LoadLevelDelayed() {
+    co_await eng::wait(0.5f);
+    eng::logInfo("LOADING SCENE: ", _nextLevelName);
+    GameManager::Instance()->Load(_nextLevelName);
+}
+
+void GameSingleton::OnPortalClick(const std::string& portalName, const std::string& newLevelName) {
+    _fromPortal = portalName;
+    GoToLevel(newLevelName, false);
+}
+
+void GameSingleton::GoToLevel(const std::string& level, bool noFade) {
+    eng::World* world = gameObject()->world();
+    if (auto* bands = world->findObjectOfType<Velmor::BlackBands>()) bands->changeParent();
+
+    // The carried object goes with the ghost: its record names the level entered.
+    _objectIdToTransfert.clear();
+    if (eng::GameObject* ghost = ghostObject())
+        if (auto* possessor = ghost->getComponent<PossessorComponent>())
+            if (PosessibleComponent* carried = possessor->Possessed()) {
+                if (auto* vc = carried->gameObject()->getComponent<VelmorComponent>()) {
+                    vc->currentLevel = level;
+                    _objectIdToTransfert = vc->objectId;
+                } else {
+                    eng::logWarning("GameSingleton: the carried object \"", carried->gameObject()->name(),
+                                    "\" is not saveable and stays in this room");
+                }
+            }
+
+    SaveObjects();
+    if (gameDataManager)
+        gameDataManager->SaveGame(level);
+    else
+        eng::logError("GameSingleton: no saved game is loaded; the level change is not saved");
+
+    _nextLevelName = level;
+    disableHUD = false;
+    if (noFade) {
+        islevelChanging = false;
+        Utils::resetCaller();
+        Utils::resetScroll();
+        CutSceneComponent::Reset();
+        eng::logInfo("GoToLevel");
+        GameManager::Instance()->Load(_nextLevelName);
+    } else {
+        islevelChanging = true;
+    }
+    if (MainMenuController* mmc = screenController()) mmc->setCurMenu(MainMenuController::CurrentMenu::None);
+    Utils::enableDisablePlayerControl(false, lockKey());
+}
+
+void GameSingleton::goToCredit() {
+    if (goingToCredit) return;
+    goingToCredit = true;
+    SaveObjects();
+    if (gameDataManager) gameDataManager->SaveGame(_currentLevelName);
+    _nextLevelName = "Credit";
+    islevelChanging = true;
+}
+
+void GameSingleton::goToMenu() {
+    if (MainMenuController* mmc = screenController()) mmc->setCurMenu(MainMenuController::CurrentMenu::None);
+    SaveObjects();
+    if (gameDataManager) gameDataManager->SaveGame(_currentLevelName);
+    _nextLevelName = "Reload";
+    islevelChanging = true;
+    if (eng::GameObject* panel = menu.get()) {
+        panel->transform()->setLocalPosition({3225, 156, 0});
+        panel->setActive(false);
+    }
+}
+
+void GameSingleton::goToMenuAfterCredit() {
+    _nextLevelName = "Reload";
+    islevelChanging = true;
+}
+
+void GameSingleton::quit() { gameObject()->world()->requestQuit(); }
+
+void GameSingleton::onApplicationQuit() {
+    if (instance.get() != this || !gameDataManager) return;
+    SaveObjects();
+    if (_currentLevelName == "Credit") return;
+    // Before the first room there is no level of our own to name: the
+    // record keeps the one it was loaded with.
+    if (_currentLevelName.empty())
+        gameDataManager->Save();
+    else
+        gameDataManager->SaveGame(_currentLevelName);
+}
+
+// --- saved scene objects
+
+Velmor::BaseObjectData GameSingleton::VelmorComponentToData(const VelmorComponent& obj) const {
+    Velmor::BaseObjectData data;
+    data.objectId = obj.objectId;
+    data.currentLevel = obj.currentLevel.empty() ? _currentLevelName : obj.currentLevel;
+    data.prefabName = obj.prefabName;
+    data.isPossessible = obj.isPossessible() ? "1" : "0";
+    data.isKinematic = obj.isKinematic ? "1" : "0";
+    data.originLevel = obj.originLevel.empty() ? _currentLevelName : obj.originLevel;
+    eng::Transform* t = obj.transform();
+    data.position = obj.savePositionOnFirstSave ? t->position() : t->localPosition();
+    data.rotation = t->localRotation();
+    return data;
+}
+
+void GameSingleton::SaveObjects() {
+    if (!gameDataManager) return;
+    std::vector<::GameDataManager::ObjectRef> records;
+    for (VelmorComponent* vc : gameObject()->world()->findObjectsOfType<VelmorComponent>())
+        if (vc->saveObject) records.push_back(std::make_shared<Velmor::BaseObjectData>(VelmorComponentToData(*vc)));
+    gameDataManager->UpdateObjects(records);
+}
+
+// TODO: put back the objects the player moved into and out of this room,
+// and let the ghost take up again the one it carried through the door.
+void GameSingleton::LoadObjects() {}
+
+// --- room set-up
+
+eng::GameObject* GameSingleton::ghostObject() {
+    if (eng::GameObject* p = _player.get(); p && !p->destroying()) return p;
+    _player = eng::findWithTag("Player");
+    return _player.get();
+}
+
+GhostieComponent* GameSingleton::Ghost() {
+    if (GhostieComponent* g = _ghost.get()) return g;
+    if (eng::GameObject* go = ghostObject()) _ghost = go->getComponent<GhostieComponent>();
+    return _ghost.get();
+}
+
+void GameSingleton::OnLevelLoaded(const eng::SceneInfo& scene) {
+    if (handledAtCreation_ && scene.handle == handledAtCreation_ && selfStarted_) {
+        handledAtCreation_ = 0;
+        return;
+    }
+    handledAtCreation_ = 0;
+    eng::World* world = gameObject()->world();
+    const std::string& sceneName = world->activeScene().name;
+    if (sceneName == "Credit" || sceneName == "Reload") return;
+    if (!menuControll)
+        if (MainMenuController* mmc = screenController()) menuControll = mmc;
+    PortalComponent::currentlyActive.reset();
+
+    eng::GameObject* controller = eng::find("_controller");
+    if (!controller) return;  // no room: a menu, the loader, the credits
+    info = controller->getComponent<LevelInfo>();
+    if (!info) eng::logWarning("GameSingleton: \"_controller\" has no LevelInfo; the room's defaults are used");
+
+    codexGameObject = eng::find("Panel - codex");
+    journalGameObject = eng::find("Panel - journal");
+    menuGameObject = eng::find("PanelMenu");
+    if (eng::GameObject* panel = menuGameObject.get()) panel->setActive(false);
+
+    if (_nextLevelName.empty()) return;
+
+    eng::Camera* cam = eng::Camera::main();
+    if (!ghostObject()) {
+        if (auto prefab = GameManager::LoadCustomFile<eng::PrefabAsset>("common", kGhostTemplate)) {
+            eng::GameObject* ghost = eng::instantiate(*prefab);
+            ghost->setName("ghostie");
+            if (cam) ghost->transform()->setPosition(cam->transform()->position());
+            _player = ghost;
+            _ghost.reset();
+        } else {
+            eng::logError("GameSingleton: the ghost template ", kGhostTemplate, " is missing from \"common\"");
+        }
+    }
+
+    // A room started by itself reads the player's own save.
+    if (!gameDataManager) LoadGame(::GameDataManager::kSaveFileName, false);
+
+    eng::GameObject* bottomLeft = eng::find("bottomLeft");
+    eng::GameObject* topRight = eng::find("topRight");
+    if (bottomLeft && topRight) {
+        eng::Vec3 bl = bottomLeft->transform()->position();
+        eng::Vec3 tr = topRight->transform()->position();
+        camMinX = bl.x;
+        camMaxX = tr.x;
+        camMinY = bl.y;
+        camMaxY = tr.y;
+    }
+
+    PlaceArrival();
+
+    _currentLevelName = _nextLevelName;
+    const auto& rooms = gameDataManager->rooms;
+    if (std::find(rooms.begin(), rooms.end(), _currentLevelName) == rooms.end())
+        gameDataManager->UpdateRooms(_currentLevelName);
+
+    LoadObjects();
+
+    const bool noFog = info && info->noFog;
+    if (eng::GameObject* fog = eng::findWithTag("Fog")) {
+        if (auto* r = fog->getComponent<eng::Renderer>()) r->setEnabled(!noFog);
+    } else if (!noFog) {
+        if (auto prefab = GameManager::LoadCustomFile<eng::PrefabAsset>("common", kFogTemplate))
+            eng::instantiate(*prefab);
+        else
+            eng::logError("GameSingleton: the fog template ", kFogTemplate, " is missing from \"common\"");
+    }
+
+    parallaxingObjects.clear();
+    for (eng::GameObject* layer : world->findGameObjectsWithTag("Parallax")) parallaxingObjects.emplace_back(layer);
+
+    InitEnigmas();
+    PointerMouseExit();
+
+    const float h = cam ? cam->orthographicSize : 0;
+    const float a = cam ? cam->aspect() : 1;
+    disableHorizontalScroll = float(camMaxX - camMinX) <= 2 * h * a;
+    disableVerticalScroll = float(camMaxY - camMinY) <= 2 * h;
+
+    const double width = eng::Display::width();
+    const double height = eng::Display::height();
+    minLeft = 0.1 * width;
+    maxRight = width - minLeft;
+    minDown = 0.1 * height;
+    maxTop = height - minDown;
+}
+
+// Runs while _currentLevelName still names the room the ghost left.
+void GameSingleton::PlaceArrival() {
+    eng::Camera* cam = eng::Camera::main();
+    eng::GameObject* ghost = ghostObject();
+    if (!_fromPortal.empty()) {
+        startPoint = eng::find(_currentLevelName + "-" + _fromPortal);
+        if (eng::GameObject* marker = startPoint.get()) {
+            const float h = cam ? cam->orthographicSize : 0;
+            const float w = h * (cam ? cam->aspect() : 1);
+            const eng::Vec3 m = marker->transform()->position();
+            const eng::Vec3 camPos{float(cameraAxis(m.x, w, camMinX, camMaxX)), float(cameraAxis(m.y, h, camMinY, camMaxY)),
+                                   -10};
+            if (cam) cam->transform()->setPosition(camPos);
+
+            // Read before the marker moves: the point is its child.
+            eng::Transform* point = marker->transform()->find("ghostiePosition");
+            const eng::Vec3 ghostPos = point ? point->position() : eng::Vec3{};
+            // The marker now holds the camera for the next half second.
+            marker->transform()->setPosition(camPos);
+
+            if (point && ghost) {
+                eng::Vec3 p = ghostPos;
+                if (!std::isnan(_positionGhost)) {
+                    const float scale = info ? info->echelleGhost : 1.0f;
+                    if (contains(_fromPortal, "Left") || contains(_fromPortal, "Right"))
+                        p.y += scale * _positionGhost;
+                    else if (contains(_fromPortal, "Top") || contains(_fromPortal, "Down"))
+                        p.x += scale * _positionGhost;
+                }
+                ghost->transform()->setPosition(p);
+            }
+            if (ghost)
+                if (auto* gc = ghost->getComponent<GhostieComponent>()) gc->setEnabled(false);
+            timer = 0;
+            disableRefreshCursor = true;
+        }
+    } else if (ghost) {
+        const eng::Vec3 c = cam ? cam->transform()->position() : ghost->transform()->position();
+        ghost->transform()->setPosition({c.x, c.y, -4});
+    }
+    _fromPortal.clear();
+}
+
+void GameSingleton::InitEnigmas() {
+    if (!gameDataManager) return;
+    for (const std::string& id : gameDataManager->Enigmas()) {
+        if (contains(id, _currentLevelName.c_str()))
+            if (eng::GameObject* go = eng::find(id)) {
+                if (auto* enigma = go->getComponent<EnigmaComponent>())
+                    enigma->trigger = true;
+                else
+                    eng::logWarning("GameSingleton: the object \"", id, "\" has no EnigmaComponent");
+            }
+        // A solved enigma grants its power in every room and never takes one away.
+        if (GhostieComponent* ghost = Ghost()) {
+            if (contains(id, GhostieComponent::ENIGMA_NAME_VISION)) ghost->vision = true;
+            if (contains(id, GhostieComponent::ENIGMA_NAME_STRONGSOUL)) ghost->strongSoul = true;
+            if (contains(id, GhostieComponent::ENIGMA_NAME_PASSER)) ghost->passer = true;
+        }
+    }
+}
+
+// --- cursor pictures
+
+void GameSingleton::PointerMouseExit() { ChangeCursor("cursor_normal", eng::Color::white()); }
+
+// The colour changes nothing that is shown.
+void GameSingleton::ChangeCursor(const std::string& name, eng::Color) {
+    if (CursorScript* cursor = CursorScript::Instance()) cursor->SetCursorImage(name);
+}

@@ -1,0 +1,162 @@
+#pragma once
+// The level singleton: the one component that lives from the start of a game
+// until the application ends, on the persistent object "LevelHelper". It owns
+// the running game's state (the saved game, the current and the next level,
+// the ghost, the room's camera bounds, the flags of the in-game screens) and
+// runs the flow between levels: the delayed first load after the loader
+// scene, the change of level with its fade to black, the ways to the credits
+// and back to the title menu, the save when the application quits, and the
+// set-up of every room when its scene has loaded.
+//
+// Instance() is null until the title menu first starts a game; a second
+// "LevelHelper" removes itself and the first one receives the new saved game
+// through LoadGame.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Event.h"
+#include "engine/core/Math.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/World.h"
+#include "game/core/GameDataManager.h"
+#include "game/core/VelmorComponent.h"
+
+class Key;
+class LevelInfo;
+class GhostieComponent;
+class MainMenuController;
+
+class GameSingleton : public eng::Component {
+public:
+    // The live singleton or null; never makes one.
+    static GameSingleton* Instance() { return instance.get(); }
+
+    // A scene value: set on a "LevelHelper" placed in a room scene, it makes
+    // the singleton treat that room as loaded (a room started by itself).
+    std::string startLevelName;
+    // Camera scrolling is off (the scrolling lock sets it).
+    bool disableScrolling = false;
+    // The in-game keyboard shortcuts are off.
+    bool disableHUD = false;
+    bool isZoomOn = false;
+    eng::Ref<eng::GameObject> menuGameObject;
+    eng::Ref<eng::GameObject> codexGameObject;
+    eng::Ref<eng::GameObject> journalGameObject;
+    std::string _currentLevelName;
+    eng::Ref<LevelInfo> info;
+    // Hover requests for a new cursor picture are ignored (just after an arrival).
+    bool disableRefreshCursor = false;
+    std::string _nextLevelName;
+    // The ghost's offset along the portal it left through; NaN: none.
+    float _positionGhost = 0;
+    // The portal the ghost left through; empty when the level was entered otherwise.
+    std::string _fromPortal;
+    // objectId of the object the ghost carried through the last level change.
+    std::string _objectIdToTransfert;
+    bool waitCoroutineEnd = false;
+    eng::Ref<eng::GameObject> _player;
+    std::unique_ptr<::GameDataManager> gameDataManager;
+    // A level change waits for the fade to be half dark.
+    bool islevelChanging = false;
+    std::vector<eng::Ref<eng::GameObject>> parallaxingObjects;
+    // Seconds since the ghost last arrived through a portal.
+    float timer = 0;
+    float x = 0, y = 0;
+    bool isMenuOn = false, isCodexOn = false, isMapOn = false;
+    eng::Ref<eng::GameObject> menu;
+    eng::Ref<eng::GameObject> codex;
+    bool reboundNeeded = false;
+    bool disableHorizontalScroll = false, disableVerticalScroll = false;
+    eng::Ref<GhostieComponent> _ghost;
+    // The arrival marker of the room.
+    eng::Ref<eng::GameObject> startPoint;
+    double camMinX = 0, camMaxX = 0, camMinY = 0, camMaxY = 0;
+    // Scroll margins in screen pixels.
+    double minLeft = 0, maxRight = 0, maxTop = 0, minDown = 0;
+    // Frames since the last Menu key press.
+    float escTimer = 0;
+    bool startEscTimer = false;
+    eng::Ref<MainMenuController> menuControll;
+    bool goingToCredit = false;
+    float speedMod = 0;
+    float camBorder = 100;
+    bool mapTimer = false;
+    float mapCounter = 0;
+
+    // True while the singleton starts and for 0.3 s after.
+    static inline bool firsttMove = false;
+    static inline float ValDeplacement = 0.2f;
+    static inline float ValDeplacementDiag = 0.195f;
+
+    // Makes the game's saved-game manager and loads it; returns the level it
+    // names (an empty text when the file was missing or unreadable).
+    std::string LoadGame(const std::string& fileName, bool createNew);
+
+    // The ghost left through `portalName`: the next room places it at the
+    // marker named after this room and that portal.
+    void OnPortalClick(const std::string& portalName, const std::string& newLevelName);
+    void GoToLevel(const std::string& level) { GoToLevel(level, false); }
+    // Saves, then fades out and loads `level` (at once with `noFade`).
+    void GoToLevel(const std::string& level, bool noFade);
+    void goToCredit();
+    void goToMenu();
+    void goToMenuAfterCredit();
+    void quit();
+
+    // Marks the solved enigmas of this room and grants the ghost's powers.
+    void InitEnigmas();
+
+    // One record of the saved game for a saveable object.
+    Velmor::BaseObjectData VelmorComponentToData(const VelmorComponent& obj) const;
+    // Stores every saveable object of the scene in the saved game.
+    void SaveObjects();
+    // Restores the saved objects of the level just loaded.
+    void LoadObjects();
+
+    void PointerMouseExit();
+    void ChangeCursor(const std::string& name, eng::Color color);
+
+    const std::string& CurrentLevelName() const { return _currentLevelName; }
+    const std::string& NextLevelName() const { return _nextLevelName; }
+    void setNextLevelName(std::string value) { _nextLevelName = std::move(value); }
+    void setPositionGhost(float value) { _positionGhost = value; }
+    eng::GameObject* StartPoint() const { return startPoint.get(); }
+    // The cached ghost, else the ghost object's.
+    GhostieComponent* Ghost();
+    double CamMinX() const { return camMinX; }
+    double CamMaxX() const { return camMaxX; }
+    double CamMinY() const { return camMinY; }
+    double CamMaxY() const { return camMaxY; }
+    bool IsZoomOn() const { return isZoomOn; }
+    void setIsZoomOn(bool value) { isZoomOn = value; }
+    ::GameDataManager* GameDataManager() const { return gameDataManager.get(); }
+
+    // The key of the singleton's own locks.
+    std::string lockKey() const;
+
+    void awake() override;
+    void start() override;
+    void update() override;
+    void onDestroy() override;
+    void onApplicationQuit() override;
+
+private:
+    void OnActiveSceneChanged(const eng::SceneInfo& next);
+    void OnLevelLoaded(const eng::SceneInfo& scene);
+    void PlaceArrival();
+    void OnInputKey(Key& key);
+    void MenuListener();
+    // The ghost of the current room (tagged "Player"), or null.
+    eng::GameObject* ghostObject();
+    // The level change proper, once the fade allows it or at once.
+    void loadNextLevel(const char* logLine);
+    eng::Routine LoadLevelDelayed();
+    eng::Routine DelayFirstMove();
+
+    // The scene handled at creation, whose own loaded event is not handled again.
+    int handledAtCreation_ = 0;
+    bool selfStarted_ = false;
+    static inline eng::Ref<GameSingleton> instance;
+};

@@ -1,0 +1,7 @@
+#include "game/enigmas/PortalComponent.h"
+
+#include "engine/scene/Registry.h"
+
+VELMOR_COMPONENT(PortalComponent, "PortalComponent", "Component") {
+    c.field("canIPassWithObject", &PortalComponent::canIPassWithObject);
+}

@@ -1,0 +1,13 @@
+#pragma once
+// A room exit on an object tagged "Portal" with a box collider. What is here
+// so far: the portal whose crossing is under way, and whether the ghost may
+// cross it carrying an object.
+#include "engine/scene/Component.h"
+
+class PortalComponent : public eng::Component {
+public:
+    // Cleared on every level load.
+    static inline eng::Ref<PortalComponent> currentlyActive;
+
+    bool canIPassWithObject = true;
+};

@@ -1,0 +1,8 @@
+#include "game/player/MouseComponent.h"
+
+#include "engine/scene/Registry.h"
+
+VELMOR_COMPONENT(MouseComponent, "MouseComponent", "Component") {
+    c.field("snapPosition", &MouseComponent::snapPosition);
+    c.field("disableMarker", &MouseComponent::disableMarker);
+}

@@ -1,0 +1,5 @@
+#include "game/player/PosessibleComponent.h"
+
+#include "engine/scene/Registry.h"
+
+VELMOR_COMPONENT(PosessibleComponent, "PosessibleComponent", "Component") {}
