@@ -1,11 +1,57 @@
 #include "game/player/InputManager.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Registry.h"
 #include "engine/scene/World.h"
+#include "game/core/GameSingleton.h"
+#include "game/core/SaveDataHandler.h"
+#include "game/interface/CodexZoomComponent.h"
+#include "game/player/PossessorComponent.h"
+#include "game/player/TouchInput.h"
 
 VELMOR_COMPONENT(InputManager, "InputManager", "Component") { c.method("EmulateGamepad", &InputManager::EmulateGamepad); }
+
+namespace {
+
+using eng::ButtonSource;
+using eng::KeyCode;
+using eng::PadButton;
+
+constexpr const char* kPlatformSuffix = "_Android";
+
+// While one of these is shown, a double tap belongs to it and does not open
+// the menu.
+constexpr const char* kDoubleTapOwners[] = {"Text(Clone)", "exit", "Close"};
+
+struct Binding {
+    InputManager::KeyName key;
+    KeyCode keyboard;
+    PadButton pad;
+};
+
+// The keys players of point-and-click games reach for, and the pad's
+// buttons by their game-controller names; README "Controls" lists them.
+constexpr Binding kBindings[] = {
+    {InputManager::KeyName::ActionTop, KeyCode::Q, PadButton::Y},
+    {InputManager::KeyName::ActionBottom, KeyCode::Backspace, PadButton::B},
+    {InputManager::KeyName::ActionRight, KeyCode::Return, PadButton::A},
+    {InputManager::KeyName::ActionLeft, KeyCode::E, PadButton::X},
+    {InputManager::KeyName::Hint, KeyCode::H, PadButton::Back},
+    {InputManager::KeyName::Menu, KeyCode::Escape, PadButton::Start},
+    {InputManager::KeyName::DPad_UP, KeyCode::Up, PadButton::DPadUp},
+    {InputManager::KeyName::DPad_Down, KeyCode::Down, PadButton::DPadDown},
+    {InputManager::KeyName::DPad_Left, KeyCode::Left, PadButton::DPadLeft},
+    {InputManager::KeyName::DPad_Right, KeyCode::Right, PadButton::DPadRight},
+    {InputManager::KeyName::Bumper, KeyCode::LeftShift, PadButton::LeftShoulder},
+    {InputManager::KeyName::BumperR, KeyCode::Tab, PadButton::RightShoulder},
+};
+
+}  // namespace
 
 const char* InputManager::keyNameText(KeyName k) {
     static const char* const names[kKeyCount] = {"ActionTop", "ActionBottom", "ActionRight", "ActionLeft",
@@ -15,10 +61,19 @@ const char* InputManager::keyNameText(KeyName k) {
     return i >= 0 && i < kKeyCount ? names[i] : "";
 }
 
+void InputManager::BindDefaultControls() {
+    for (const Binding& b : kBindings)
+        eng::Input::bindButton(std::string(keyNameText(b.key)) + kPlatformSuffix,
+                               {ButtonSource::ofKey(b.keyboard), ButtonSource::ofPad(b.pad)});
+    eng::Input::bindAxis(std::string(kAxisHorizontal) + kPlatformSuffix, {eng::AxisSource::ofStick(eng::PadAxis::LeftX)});
+    eng::Input::bindAxis(std::string(kAxisVertical) + kPlatformSuffix, {eng::AxisSource::ofStick(eng::PadAxis::LeftY)});
+}
+
 InputManager::InputManager() {
     for (int i = 0; i < kKeyCount; ++i) {
         auto k = static_cast<KeyName>(i);
-        inputKeys[size_t(i)] = std::make_unique<Key>(std::string(keyNameText(k)) + platformPrefix, k);
+        inputNames[size_t(i)] = std::string(keyNameText(k)) + platformPrefix;
+        inputKeys[size_t(i)] = std::make_unique<Key>(inputNames[size_t(i)], k);
     }
 }
 
@@ -58,8 +113,134 @@ void InputManager::awake() {
 
 void InputManager::start() {
     if (instance.get() != this) return;
+    SaveDataHandler::Instance();
+    for (int i = 0; i < kKeyCount; ++i) inputNames[size_t(i)] = std::string(keyNameText(KeyName(i))) + platformPrefix;
+    BindDefaultControls();
     eng::dontDestroyOnLoad(gameObject());
     setInputDevice(InputDevice::Mouse);
 }
 
 void InputManager::onDestroy() { eng::logInfo(gameObject()->name()); }
+
+void InputManager::announce(KeyName k, bool pressed) {
+    Key& key = this->key(k);
+    key.curState = pressed ? Key::KeyState::Pressed : Key::KeyState::Released;
+    OnInputEvent(key);
+}
+
+void InputManager::update() {
+    if (instance.get() != this) return;
+    if (isBlocked) {
+        blockTimer += 1;
+        if (blockTimer < maxBlockTimer) return;
+        isBlocked = false;
+        eng::logInfo("Input manager::Controls UNblocked!");
+    }
+    pollTouches();
+    pollDoubleTap();
+    pollButtons();
+    pollCodexGestures();
+    if (mapFlag) {
+        if (!OnInputEvent.empty()) {
+            announce(KeyName::DPad_Left, true);
+            announce(KeyName::DPad_Left, false);
+        }
+        mapFlag = false;
+    }
+    pollSecondFinger();
+    pollSticks();
+    checkDevice();
+}
+
+void InputManager::pollTouches() {
+    if (TouchInput::touchCount() == 0 || OnInputEvent.empty()) return;
+    const eng::Touch& first = TouchInput::getTouch(0);
+    // A cancelled touch was never a press the player finished: it announces nothing.
+    for (eng::TouchPhase edge : {eng::TouchPhase::Began, eng::TouchPhase::Ended}) {
+        if (first.phase != edge) continue;
+        setInputDevice(InputDevice::Mouse);
+        key(KeyName::ActionRight).cursorPos = eng::Vec3{first.position.x, first.position.y, 0};
+        announce(KeyName::ActionRight, edge == eng::TouchPhase::Began);
+    }
+}
+
+void InputManager::pollDoubleTap() {
+    const int n = TouchInput::touchCount();
+    for (int i = 0; i < n; ++i) {
+        if (TouchInput::getTouch(i).tapCount != 2) continue;
+        // Outside the rooms (title menu, start-up scenes) there is no ghost
+        // and the double tap means nothing.
+        eng::GameObject* ghost = eng::find("ghostie");
+        if (!ghost) return;
+        if (auto* possessor = ghost->getComponent<PossessorComponent>(); possessor && possessor->Possessed()) continue;
+        if (std::any_of(std::begin(kDoubleTapOwners), std::end(kDoubleTapOwners),
+                        [](const char* name) { return eng::find(name) != nullptr; }))
+            continue;
+        announce(KeyName::Menu, true);
+        announce(KeyName::Menu, false);
+    }
+}
+
+void InputManager::pollButtons() {
+    for (int i = 0; i < kKeyCount; ++i) {
+        const std::string& name = inputNames[size_t(i)];
+        if (eng::Input::getButtonDown(name) && !OnInputEvent.empty()) announce(KeyName(i), true);
+        if (eng::Input::getButtonUp(name) && !OnInputEvent.empty()) announce(KeyName(i), false);
+    }
+    const std::string& bumperName = inputNames[size_t(KeyName::Bumper)];
+    if (eng::Input::getButtonDown(bumperName)) bumperLPressed = true;
+    if (eng::Input::getButtonUp(bumperName)) bumperLPressed = false;
+}
+
+void InputManager::pollCodexGestures() {
+    const int n = TouchInput::touchCount();
+    if (n == 0) return;
+    GameSingleton* gs = GameSingleton::Instance();
+    if (!gs || !gs->IsZoomOn()) return;
+    if (gs->isActiveAndEnabled())
+        for (int i = 0; i < n; ++i) {
+            const eng::Touch& t = TouchInput::getTouch(i);
+            if (t.phase == eng::TouchPhase::Moved) CodexZoomComponent::dragPos += t.deltaPosition;
+        }
+    if (n != 2) return;
+    const eng::Touch& a = TouchInput::getTouch(0);
+    const eng::Touch& b = TouchInput::getTouch(1);
+    const float before = eng::Vec2::distance(a.position - a.deltaPosition, b.position - b.deltaPosition);
+    const float now = eng::Vec2::distance(a.position, b.position);
+    float& scale = CodexZoomComponent::scaleMulitplier;
+    scale += (before - now) * -kPinchPerPixel;
+    scale = std::min(std::max(scale, kPinchMin), kPinchMax);
+}
+
+void InputManager::pollSecondFinger() {
+    const int n = TouchInput::touchCount();
+    if (n >= 2 && !OnInputEvent.empty() && TouchInput::getTouch(1).phase == eng::TouchPhase::Began && !hintFlag) {
+        hintFlag = true;
+        announce(KeyName::Hint, true);
+    } else if (n <= 1 && hintFlag) {
+        hintFlag = false;
+        announce(KeyName::Hint, false);
+    }
+}
+
+void InputManager::pollSticks() {
+    bumper = eng::Input::getButton(inputNames[size_t(KeyName::Bumper)]) ? kBumperBoost : 1.0f;
+    axis.x = eng::Input::getAxis(std::string(kAxisHorizontal) + platformPrefix) * bumper;
+    axis.y = eng::Input::getAxis(std::string(kAxisVertical) + platformPrefix) * bumper;
+}
+
+void InputManager::checkDevice() {
+    if (_inputDevice == InputDevice::Mouse) {
+        const eng::InputDevices& d = eng::Input::devices();
+        for (int b = 0; b < eng::kPadButtonCount; ++b) {
+            const auto button = PadButton(b);
+            if (d.padButtonDown(button) || d.padButton(button) || d.padButtonUp(button)) {
+                setInputDevice(InputDevice::Gamepad);
+                break;
+            }
+        }
+        if (axis.x != 0 || axis.y != 0) setInputDevice(InputDevice::Gamepad);
+    } else if (TouchInput::touchCount() > 0) {
+        setInputDevice(InputDevice::Mouse);
+    }
+}

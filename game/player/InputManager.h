@@ -2,7 +2,17 @@
 // The one place where the game reads the player's touches, buttons and
 // sticks: every frame it turns them into presses and releases of twelve named
 // keys and announces each through OnInputEvent.
+//
+// One frame's announcements come in this order: the first touch's press or
+// release (ActionRight), the double tap (Menu), the named buttons in key
+// order (each key's press before its release), the map request (DPad_Left)
+// and the second finger (Hint); then the device in use is checked, which
+// raises OnInputChangeEvent once per change. Announcements are synchronous:
+// every handler runs inside the poll, in subscription order. A handler
+// removed during an announcement is not called later in it, and the handlers
+// of destroyed objects are never called; subscribe with the object as owner.
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -33,6 +43,23 @@ public:
     static constexpr int kKeyCount = 12;
     static const char* keyNameText(KeyName k);
 
+    using OnInputDelegate = std::function<void(Key&)>;
+    using OnInputChangeDelegate = std::function<void(InputDevice)>;
+
+    // The engine's names of the cursor stick, before the platform suffix.
+    static constexpr const char* kAxisHorizontal = "Cursor_Horizontal";
+    static constexpr const char* kAxisVertical = "Cursor_Vertical";
+    // The cursor stick's speed-up while the Bumper key is held.
+    static constexpr float kBumperBoost = 2.5f;
+    // Zoom of the codex close-up per pixel that two fingers spread, and its limits.
+    static constexpr float kPinchPerPixel = 0.005f;
+    static constexpr float kPinchMin = 1, kPinchMax = 4;
+
+    // Binds the twelve "<key>_Android" buttons and the two cursor axes to
+    // the keyboard and the gamepad (the README's "Controls" lists them).
+    // The input manager does it when it starts.
+    static void BindDefaultControls();
+
     // The live input manager; made on a new object "InputManager" when there is none.
     static InputManager* Instance();
 
@@ -57,15 +84,29 @@ public:
     float blockTimer = 0;
     float maxBlockTimer = 100;
 
+    // The engine input name of each key, by KeyName value.
+    std::array<std::string, kKeyCount> inputNames;
+
     InputManager();
     ~InputManager() override;
     void awake() override;
     void start() override;
+    void update() override;
     void onDestroy() override;
 
 protected:
     InputDevice _inputDevice = InputDevice::Mouse;
     std::array<std::unique_ptr<Key>, kKeyCount> inputKeys;
+
+    // Sets the key's state (Pressed or Released), then raises OnInputEvent with it.
+    void announce(KeyName k, bool pressed);
+    void pollTouches();
+    void pollDoubleTap();
+    void pollButtons();
+    void pollCodexGestures();
+    void pollSecondFinger();
+    void pollSticks();
+    void checkDevice();
 
     static inline eng::Ref<InputManager> instance;
 };

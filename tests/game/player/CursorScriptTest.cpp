@@ -1,0 +1,289 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/physics/Collider2D.h"
+#include "engine/render/SpriteRenderer.h"
+#include "game/player/CursorScript.h"
+#include "game/player/InputManager.h"
+#include "game/player/MouseComponent.h"
+#include "tests/game/player/PlayerTestSupport.h"
+
+namespace {
+
+using playertest::PlayerWorld;
+using playertest::screenOf;
+using Strings = std::vector<std::string>;
+using eng::InputDevices;
+using eng::Vec2;
+using eng::Vec3;
+
+// The room of these tests: a table with a vase standing in front of it, a
+// lamp far left, two chairs of one name, an interface button at z -5 and a
+// panel between the interface and the room at z -5.5.
+constexpr const char* kRoom = R"({"objects": [
+  {"name": "Cursor", "position": [0, 3, -1], "components": [{"type": "SpriteRenderer"}, {"type": "CursorScript"}]},
+  {"name": "table", "position": [2, 0, 0], "components": [{"type": "BoxCollider2D", "size": [2, 2]}]},
+  {"name": "vase", "position": [2.5, 0, -1], "components": [{"type": "BoxCollider2D", "size": [1, 1]}]},
+  {"name": "lamp", "position": [-3, 0, 0], "components": [{"type": "BoxCollider2D", "size": [1, 1]}]},
+  {"name": "chair", "position": [-3, -3, 0], "components": [{"type": "BoxCollider2D", "size": [1, 1]}]},
+  {"name": "chair", "position": [-2, -3, 0], "components": [{"type": "BoxCollider2D", "size": [1, 1]}]},
+  {"name": "button", "position": [3, -3, -5], "components": [{"type": "BoxCollider2D", "size": [1, 1]}]},
+  {"name": "panel", "position": [3, 3, -5.5], "components": [{"type": "BoxCollider2D", "size": [1, 1]}]}
+]})";
+
+struct CursorScriptTest : PlayerWorld {
+    void SetUp() override {
+        PlayerWorld::SetUp();
+        ASSERT_EQ(t.load(kRoom), 0);
+        cursor = t.find("Cursor")->getComponent<CursorScript>();
+        auto name = [](eng::GameObject* o) { return std::string(o ? o->name() : "-"); };
+        CursorScript::OnPointerDownEvent.add([this] { events.push_back("down"); }, listener);
+        CursorScript::OnPointerUpEvent.add([this] { events.push_back("up"); }, listener);
+        CursorScript::OnObjectPointerDownEvent.add([=, this](eng::GameObject* o) { events.push_back("down " + name(o)); }, listener);
+        CursorScript::OnObjectPointerUpEvent.add([=, this](eng::GameObject* o) { events.push_back("up " + name(o)); }, listener);
+        CursorScript::OnObjectPointerDragEvent.add([=, this](eng::GameObject* o) { events.push_back("drag " + name(o)); }, listener);
+        CursorScript::OnPointerEnterEvent.add([=, this](eng::GameObject* o) { events.push_back("enter " + name(o)); }, listener);
+        CursorScript::OnPointerExitEvent.add([=, this](eng::GameObject* o) { events.push_back("exit " + name(o)); }, listener);
+        CursorScript::OnPointerOverEvent.add([=, this](eng::GameObject* o) { events.push_back("over " + name(o)); }, listener);
+        t.frames(1);
+        events.clear();
+    }
+    // Puts the cursor there and runs a frame.
+    Strings hoverAt(float x, float y) {
+        cursor->transform()->setPosition({x, y, -1});
+        t.frames(1);
+        return take();
+    }
+    Strings take() { return std::exchange(events, {}); }
+    Vec3 at() const { return cursor->transform()->position(); }
+
+    CursorScript* cursor = nullptr;
+    Strings events;
+};
+
+TEST_F(CursorScriptTest, ATapOnAnEmptySpotRaisesOnlyThePointerEvents) {
+    frameWith([](InputDevices& d) { d.touchDown(1, screenOf(0, 4)); });
+    frameWith([](InputDevices& d) { d.touchUp(1, screenOf(0, 4)); });
+    EXPECT_EQ(take(), (Strings{"down", "over -", "up", "over -"}));
+    EXPECT_NEAR(at().x, 0, 1e-4);
+    EXPECT_NEAR(at().y, 4, 1e-4);
+}
+
+TEST_F(CursorScriptTest, APressOnTheNearestObjectDragsFromItsEighthFrameUntilTheRelease) {
+    frameWith([](InputDevices& d) { d.touchDown(1, screenOf(2.5f, 0)); });
+    // The vase stands in front of the table: the pick finds it first.
+    EXPECT_EQ(take(), (Strings{"down", "down vase", "enter vase", "over vase"}));
+    EXPECT_TRUE(cursor->checkDrag);
+    t.frames(6);
+    EXPECT_TRUE(take().empty()) << "seven frames held: no drag yet";
+    t.frames(1);
+    EXPECT_EQ(take(), Strings{"drag vase"});
+    // The finger slides off the vase onto the table: the drag keeps the vase.
+    frameWith([](InputDevices& d) { d.touchMove(1, screenOf(1.5f, 0)); });
+    EXPECT_EQ(take(), (Strings{"drag vase", "exit vase", "enter table", "over table"}));
+    frameWith([](InputDevices& d) { d.touchUp(1, screenOf(1.5f, 0)); });
+    EXPECT_EQ(take(), (Strings{"up", "up table"}));
+    t.frames(3);
+    EXPECT_TRUE(take().empty());
+    EXPECT_FALSE(cursor->canDrag);
+    EXPECT_EQ(cursor->dragObj.get(), t.find("vase")) << "kept after the release";
+}
+
+TEST_F(CursorScriptTest, HoverEntersExitsAndIsOverOnlyWhenItChanges) {
+    EXPECT_EQ(hoverAt(0, 4), Strings{"over -"});
+    EXPECT_EQ(hoverAt(0, 4), Strings{"over -"}) << "every frame while nothing is hovered";
+    EXPECT_EQ(hoverAt(1.5f, 0), (Strings{"enter table", "over table"}));
+    EXPECT_TRUE(hoverAt(1.4f, 0.2f).empty()) << "still the table";
+    EXPECT_EQ(hoverAt(2.5f, 0), (Strings{"exit table", "enter vase", "over vase"}));
+    EXPECT_EQ(hoverAt(-3, 0), (Strings{"exit vase", "enter lamp", "over lamp"}));
+    EXPECT_EQ(hoverAt(0, 4), (Strings{"exit lamp", "over -"}));
+    EXPECT_EQ(hoverAt(-3, -3), (Strings{"enter chair", "over chair"}));
+    EXPECT_TRUE(hoverAt(-2, -3).empty()) << "another object of the same name is not noticed";
+}
+
+TEST_F(CursorScriptTest, AnObjectDestroyedUnderTheCursorIsNeverAnnouncedAgain) {
+    hoverAt(-3, 0);
+    eng::destroy(t.find("lamp"));
+    t.frames(1);
+    take();
+    EXPECT_EQ(hoverAt(0, 4), Strings{"over -"}) << "no exit for an object that is gone";
+    EXPECT_EQ(hoverAt(1.5f, 0), (Strings{"enter table", "over table"}));
+}
+
+TEST_F(CursorScriptTest, OnlyTheInterfaceAnswersWhileTheCursorIsLimitedToIt) {
+    cursor->SetCursorInteractOnlyWithUI(true);
+    // A room object at z 0: the press is heard, the object is not, and the
+    // hover says nothing at all while the cursor stays over it.
+    frameWith([](InputDevices& d) { d.touchDown(1, screenOf(-3, 0)); });
+    EXPECT_EQ(take(), Strings{"down"});
+    t.frames(3);
+    EXPECT_TRUE(take().empty());
+    frameWith([](InputDevices& d) { d.touchUp(1, screenOf(-3, 0)); });
+    EXPECT_EQ(take(), Strings{"up"});
+    EXPECT_FALSE(cursor->checkDrag);
+
+    // The interface at z -5 works as always.
+    frameWith([](InputDevices& d) { d.touchDown(1, screenOf(3, -3)); });
+    EXPECT_EQ(take(), (Strings{"down", "down button", "enter button", "over button"}));
+    frameWith([](InputDevices& d) { d.touchUp(1, screenOf(3, -3)); });
+    take();
+
+    // z -5.5 answers a real press but not an emulated one.
+    frameWith([](InputDevices& d) { d.touchDown(1, screenOf(3, 3)); });
+    EXPECT_EQ(take(), (Strings{"down", "down panel", "exit button", "enter panel", "over panel"}));
+    frameWith([](InputDevices& d) { d.touchUp(1, screenOf(3, 3)); });
+    take();
+    EXPECT_EQ(cursor->EmulatePointerPress(), cursor->gameObject());
+    EXPECT_EQ(take(), Strings{"down"});
+    cursor->SetCursorInteractOnlyWithUI(false);
+    EXPECT_EQ(cursor->EmulatePointerPress(), t.find("panel"));
+    EXPECT_EQ(take(), (Strings{"down", "down panel"}));
+    EXPECT_FALSE(cursor->checkDrag) << "an emulated press starts no drag";
+}
+
+TEST_F(CursorScriptTest, AnInactiveCursorIgnoresKeysAndRaisesNothing) {
+    cursor->SetCursorActive(false);
+    EXPECT_FALSE(t.find("Cursor")->getComponent<eng::SpriteRenderer>()->enabled());
+    frameWith([](InputDevices& d) { d.touchDown(1, screenOf(-3, 0)); });
+    frameWith([](InputDevices& d) { d.touchUp(1, screenOf(-3, 0)); });
+    EXPECT_TRUE(take().empty());
+    EXPECT_NEAR(at().x, -3, 1e-4) << "it still follows the finger";
+    cursor->SetCursorActive(true);
+    EXPECT_TRUE(t.log.contains("SET CURSOR ACTIVE!"));
+    t.frames(1);
+    EXPECT_EQ(take(), (Strings{"enter lamp", "over lamp"}));
+}
+
+TEST_F(CursorScriptTest, TheStickMovesTheCursorWhichNeverLeavesTheScreen) {
+    int pad = -1;
+    frameWith([&pad](InputDevices& d) {
+        pad = d.padConnect("Test pad");
+        d.padAxisEvent(pad, eng::PadAxis::LeftX, 1);
+    });
+    ASSERT_EQ(manager->inputDevice(), InputManager::InputDevice::Gamepad);
+    const float x0 = at().x;
+    t.frames(1);
+    EXPECT_NEAR(at().x - x0, 1.6f / 30, 1e-4) << "cursor_speed over axisMod per physics step";
+    EXPECT_FLOAT_EQ(at().z, -1);
+    t.frames(300);
+    // 16:9 at 10 units high: the screen ends 8.89 units right of the centre.
+    EXPECT_NEAR(at().x, 0.49f * 10 * 16 / 9, 1e-3);
+
+    // A light push still moves at least 0.01 of an axis.
+    frameWith([&](InputDevices& d) { d.padAxisEvent(pad, eng::PadAxis::LeftX, -0.201f); });
+    const float x1 = at().x;
+    t.frames(1);
+    EXPECT_NEAR(at().x - x1, -1.6f * 0.01f, 1e-4);
+}
+
+struct CursorMagnetTest : CursorScriptTest {
+    void SetUp() override {
+        CursorScriptTest::SetUp();
+        manager->EmulateGamepad();
+        cursor->transform()->setPosition({0, 3, -1});
+        t.frames(1);
+    }
+    MouseComponent* interactive(const char* name, Vec3 p) {
+        auto* go = t.world.createObject(name);
+        go->transform()->setPosition(p);
+        return go->addComponent<MouseComponent>();
+    }
+    void pressBumperR() {
+        frameWith([](InputDevices& d) { d.keyEvent(eng::KeyCode::Tab, true); });
+        frameWith([](InputDevices& d) { d.keyEvent(eng::KeyCode::Tab, false); });
+    }
+};
+
+TEST_F(CursorMagnetTest, TheRightBumperPullsTheCursorOntoTheNearestInteractiveObject) {
+    interactive("far", {0, 3.95f, 0});
+    auto* knob = interactive("knob", {0.9f, 3, 0});
+    interactive("hidden", {0.1f, 3, 0})->disableMarker = true;
+    pressBumperR();
+    EXPECT_TRUE(cursor->canMagnet);
+    EXPECT_EQ(cursor->magnetObj.get(), knob->gameObject());
+    t.frames(60);
+    EXPECT_FALSE(cursor->canMagnet);
+    EXPECT_NEAR(at().x, 0.9f, 1e-5);
+    EXPECT_NEAR(at().y, 3, 1e-5);
+}
+
+TEST_F(CursorMagnetTest, ASnapPositionIsWhereThePullEnds) {
+    auto* knob = interactive("knob", {0.5f, 3, 0});
+    auto* snap = t.world.createObject("snap");
+    snap->transform()->setPosition({0.5f, 2.2f, 0});
+    knob->snapPosition = snap;
+    pressBumperR();
+    t.frames(60);
+    EXPECT_NEAR(at().x, 0.5f, 1e-5);
+    EXPECT_NEAR(at().y, 2.2f, 1e-5);
+}
+
+TEST_F(CursorMagnetTest, NothingWithinOneUnitOrAnOffColliderMovesNothing) {
+    interactive("far", {1.05f, 3, 0});
+    auto* off = interactive("off", {0.3f, 3, 0});
+    off->gameObject()->addComponent<eng::BoxCollider2D>()->setEnabled(false);
+    pressBumperR();
+    t.frames(10);
+    EXPECT_FALSE(cursor->canMagnet);
+    EXPECT_FLOAT_EQ(at().x, 0);
+    EXPECT_FLOAT_EQ(at().y, 3);
+}
+
+TEST_F(CursorMagnetTest, TheStickOrTheMouseStopsThePullAtOnce) {
+    interactive("knob", {0.9f, 3, 0});
+    pressBumperR();
+    t.frames(2);
+    int pad = -1;
+    frameWith([&pad](InputDevices& d) {
+        pad = d.padConnect("Test pad");
+        d.padAxisEvent(pad, eng::PadAxis::LeftY, -1);
+    });
+    t.frames(1);  // the cursor reads the stick in its physics step
+    EXPECT_FALSE(cursor->canMagnet);
+    EXPECT_FALSE(cursor->magnetObj);
+    const float x = at().x;
+    t.frames(5);
+    EXPECT_FLOAT_EQ(at().x, x) << "the stick moves it down only";
+
+    frameWith([&](InputDevices& d) { d.padAxisEvent(pad, eng::PadAxis::LeftY, 0); });
+    pressBumperR();
+    ASSERT_TRUE(cursor->canMagnet);
+    manager->setInputDevice(InputManager::InputDevice::Mouse);
+    EXPECT_FALSE(cursor->canMagnet);
+}
+
+TEST_F(CursorMagnetTest, TheMagnetNeedsAGamepadAndARoom) {
+    interactive("knob", {0.9f, 3, 0});
+    manager->setInputDevice(InputManager::InputDevice::Mouse);
+    pressBumperR();
+    EXPECT_FALSE(cursor->canMagnet);
+}
+
+TEST_F(CursorScriptTest, InTheTitleMenuTheCursorIsHiddenButStillPoints) {
+    auto* sprite = t.find("Cursor")->getComponent<eng::SpriteRenderer>();
+    t.world.requestSceneChange(eng::SceneInfo{0, "menu", ""}, [](eng::World& w, const eng::SceneInfo&) {
+        nlohmann::json doc = nlohmann::json::parse(R"({"objects": [
+            {"name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -10], "components": [{"type": "Camera"}]},
+            {"name": "New game", "position": [0, 0, -6], "components": [{"type": "BoxCollider2D"}]}]})");
+        return eng::buildScene(w, doc, "menu.scene") == 0;
+    });
+    t.frames(1);
+    EXPECT_TRUE(t.log.contains("+++++++++++"));
+    EXPECT_FALSE(sprite->enabled());
+    EXPECT_TRUE(cursor->isActive);
+    take();
+    frameWith([](InputDevices& d) { d.touchDown(1, screenOf(0, 0)); });
+    EXPECT_EQ(take(), (Strings{"down", "down New game", "enter New game", "over New game"}));
+}
+
+TEST_F(CursorScriptTest, ASecondCursorRemovesItself) {
+    auto* other = t.world.createObject("Cursor2");
+    other->addComponent<CursorScript>();
+    t.frames(1);
+    EXPECT_TRUE(t.log.contains("CursorScript.Another instance found! Deleting duplicate..."));
+    EXPECT_EQ(CursorScript::Instance(), cursor);
+    EXPECT_EQ(t.find("Cursor2"), nullptr);
+}
+
+}  // namespace
