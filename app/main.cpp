@@ -8,13 +8,21 @@
 #include <string>
 #include <thread>
 
+#include "engine/anim/AnimationSystem.h"
 #include "engine/assets/Assets.h"
+#include "engine/audio/AudioBackend.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputSystem.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/platform/GameService.h"
+#include "engine/platform/Preferences.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SortingLayers.h"
 #include "engine/scene/World.h"
+#include "engine/skeletal/SkeletonSystem.h"
 
 namespace {
 
@@ -125,17 +133,8 @@ std::string defaultContent(const char* argv0) {
 #endif
 }
 
-// Loads the pack's first scene: "startScene" {"bundle", "scene"} when the pack
-// names one, else the first scene of the engine's own list.
+// Loads the first scene of the engine's own scene list.
 bool loadFirstScene(eng::Assets& assets, std::string& error) {
-    const auto& s = assets.packSettings();
-    if (auto it = s.find("startScene"); it != s.end() && it->is_object()) {
-        std::string bundle = it->value("bundle", std::string());
-        std::string scene = it->value("scene", std::string());
-        auto r = assets.loadSceneFromBundle(bundle, scene);
-        if (r->failed()) error = r->error;
-        return !r->failed();
-    }
     if (assets.builtInScenes().empty()) {
         error = "the content pack lists no scenes";
         return false;
@@ -161,8 +160,21 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    if (!eng::DataFolder::open(opt.dataDir, &error)) {
+        std::fprintf(stderr, "velmor: no data folder: %s\n", error.c_str());
+        return 2;
+    }
+    // Sound clips decode through the back end, so it comes before any content.
+    eng::Audio::installDefault(opt.headless);
+
     eng::World world;
     world.setHeadless(opt.headless);
+    eng::Preferences prefs(eng::DataFolder::file(eng::Preferences::kFileName));
+    prefs.load();
+    eng::Preferences::setCurrent(&prefs);
+    eng::GameService service(eng::DataFolder::file(eng::GameService::kFileName));
+    service.load();
+    eng::GameService::setCurrent(&service);
     eng::Assets& assets = eng::Assets::instance();
     if (!assets.openPack(opt.content, error)) {
         eng::logError("velmor: ", error);
@@ -185,7 +197,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "velmor: %s\n", error.c_str());
         return 4;
     }
+    // Systems run in the order they join the world: input first, then
+    // physics, animation and drawing, the stores last.
+    eng::PhysicsSystem physics(world);
+    eng::AnimationSystem animation(world);
+    eng::SkeletonSystem skeletons(world);
+    eng::AudioSystem audio;
+    world.addSystem(&audio);
     eng::RenderSystem render(world, std::move(backend));
+    world.addSystem(&prefs);
+    world.addSystem(&service);
 
     // Input also takes every SDL event for the app, so a window closes
     // through it. Headless runs without a script have idle devices.
@@ -240,6 +261,10 @@ int main(int argc, char** argv) {
         }
     }
     world.applicationQuit();
+    prefs.save();
+    service.save();
+    // Components let go of the systems they use while those still exist.
+    world.destroyAllObjects();
     eng::logInfo("velmor: ran ", eng::Time::frameCount(), " frames, scene \"", world.activeScene().name, "\"");
     if (shot) {
         if (!render.saveLastFrame(opt.screenshot, error)) {

@@ -32,12 +32,7 @@ World::World() {
 }
 
 World::~World() {
-    // Free everything without game callbacks beyond onDisable/onDestroy.
-    std::vector<GameObject*> roots;
-    for (auto& o : objects_)
-        if (!o->transform()->parent()) roots.push_back(o.get());
-    for (GameObject* r : roots) destroyNow(r);
-    freeDestroyed();
+    destroyAllObjects();
     if (g_world == this) g_world = nullptr;
     if (RoutineScheduler::current() == &routines_) RoutineScheduler::setCurrent(nullptr);
 }
@@ -401,6 +396,15 @@ void World::applySceneChange() {
             ", ", objects_.size() - before, " objects");
     activeSceneChanged(old, activeScene_);
     sceneLoaded(activeScene_);
+}
+
+void World::destroyAllObjects() {
+    std::vector<GameObject*> roots;
+    for (auto& o : objects_)
+        if (!o->transform()->parent()) roots.push_back(o.get());
+    for (GameObject* r : roots) destroyNow(r);
+    freeDestroyed();
+    routines_.sweep();
 }
 
 void World::applicationQuit() {

@@ -127,6 +127,10 @@ public:
     bool quitRequested() const { return quitRequested_; }
     // Calls onApplicationQuit on every component (once).
     void applicationQuit();
+    // Destroys every object now, persistent ones included, with their
+    // disable and destroy callbacks. An owner calls it while the systems the
+    // components talk to still exist; the destructor does it otherwise.
+    void destroyAllObjects();
 
     RoutineScheduler& routines() { return routines_; }
 

@@ -24,10 +24,13 @@ expect() {  # expect CODE PATTERN -- args...
 
 expect 0 'loaded from bundle' -- --headless --frames 120 --dt 0.02 --content "$src/content/demo" --data-dir "$tmp/data" --log "$tmp/run.log"
 grep -q 'loaded from bundle' "$tmp/run.log" || { echo "FAIL: the log file misses the scene load"; fail=1; }
+expect 0 'screenshot written' -- --headless --frames 30 --dt 0.02 --content "$src/content/demo" --data-dir "$tmp/data" --screenshot "$tmp/shot.png"
+head -c 8 "$tmp/shot.png" | od -An -tx1 | grep -q '89 50 4e 47 0d 0a 1a 0a' || { echo "FAIL: the screenshot is not a PNG"; fail=1; }
 expect 2 'unknown option' -- --headless --bogus
 expect 2 'needs a whole number' -- --headless --frames lots
 expect 2 'needs seconds' -- --headless --dt 0
 expect 3 'is not a folder' -- --headless --frames 1 --content "$tmp/no-such-pack"
+expect 2 'screenshot' -- --headless --frames 0 --screenshot "$tmp/none.png"
 mkdir -p "$tmp/empty-pack"
 expect 3 'lists no scenes' -- --headless --frames 1 --content "$tmp/empty-pack"
 exit $fail
