@@ -11,7 +11,11 @@
 #include "engine/scene/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Text.h"
 #include "game/core/GameManager.h"
+#include "game/core/GameSingleton.h"
+#include "game/interface/LoadingDataPopup.h"
+#include "game/player/CursorScript.h"
 #include "game/effects/ParticleSplashController.h"
 #include "game/player/InputManager.h"
 
@@ -21,6 +25,7 @@ VELMOR_COMPONENT(AndroidSplitLoadFirstScene, "AndroidSplitLoadFirstScene", "Comp
 }
 VELMOR_COMPONENT(DownloadObbExample, "DownloadObbExample", "Component") {}
 VELMOR_COMPONENT(ReloadGame, "ReloadGame", "Component") {}
+VELMOR_COMPONENT(Velmor::DisclaimerFade, "DisclaimerFade", "Component") {}
 VELMOR_COMPONENT(SplashScreenController, "SplashScreenController", "Component") {
     c.field("logos", &SplashScreenController::logos)
         .field("nextScene", &SplashScreenController::nextScene)
@@ -184,6 +189,54 @@ void SplashScreenController::FadeOutStep() {
     }
 }
 
+// --- sound disclaimer
+
+namespace Velmor {
+
+void DisclaimerFade::start() {
+    skip = false;
+    text = gameObject()->getComponent<eng::Text>();
+    startRoutine(Fade(), "Fade");
+    CursorScript::OnPointerDownEvent.add([this] { skip = true; }, this);
+    InputManager::OnInputEvent.add(
+        [this](Key& k) {
+            if (k.keyName == InputManager::KeyName::ActionBottom || k.keyName == InputManager::KeyName::ActionRight)
+                skip = true;
+        },
+        this);
+}
+
+void DisclaimerFade::onDestroy() {
+    CursorScript::OnPointerDownEvent.removeOwner(this);
+    InputManager::OnInputEvent.removeOwner(this);
+}
+
+eng::Routine DisclaimerFade::Fade() {
+    const eng::Color clear{1, 1, 1, 0}, white{1, 1, 1, 1};
+    auto setColor = [this](eng::Color c) {
+        if (eng::Text* t = text.get()) t->setColor(c);
+    };
+    for (float t = 0; t <= 1.0f; t += eng::Time::deltaTime()) {
+        setColor(eng::Color::lerp(clear, white, t));
+        co_await eng::nextFrame();
+    }
+    for (float t = 0; !skip && t <= 8.0f; t += eng::Time::deltaTime()) co_await eng::nextFrame();
+    for (float t = 0; t <= 1.0f; t += eng::Time::deltaTime()) {
+        setColor(eng::Color::lerp(white, clear, t));
+        co_await eng::nextFrame();
+    }
+    startRoutine(LoadLevel(), "LoadLevel");
+}
+
+eng::Routine DisclaimerFade::LoadLevel() {
+    if (LoadingDataPopup* popup = LoadingDataPopup::Instance()) popup->ShowLoadingLevelText("Loading...", "Chargement...");
+    co_await eng::wait(0.7f);
+    if (GameSingleton* game = GameSingleton::Instance()) game->setNextLevelName("00_01_depart");
+    GameManager::Instance()->Load("00_01_depart");
+}
+
+}  // namespace Velmor
+
 // --- reload
 
 bool ReloadGame::isSpared(const std::string& name) {
@@ -202,6 +255,7 @@ void ReloadGame::start() {
         if (root == gameObject() || isSpared(root->name())) continue;
         if (root->name().find("fog") != std::string::npos) eng::destroy(root);
     }
+    if (LoadingDataPopup* popup = LoadingDataPopup::Instance()) popup->ShowLoadingLevelText("Loading...", "Chargement...");
     startRoutine(LoadMenu(), "LoadMenu");
 }
 

@@ -65,6 +65,29 @@ private:
     static void setAlpha(eng::GameObject* logo, float a);
 };
 
+namespace eng {
+class Text;
+}
+
+namespace Velmor {
+
+// The sound advice shown at the start of a new game: the text fades in, stays
+// until a tap or 8 s, fades out, then the first room loads.
+class DisclaimerFade : public eng::Component {
+public:
+    eng::Ref<eng::Text> text;
+    bool skip = false;
+
+    void start() override;
+    void onDestroy() override;
+
+private:
+    eng::Routine Fade();
+    eng::Routine LoadLevel();
+};
+
+}  // namespace Velmor
+
 // On the way from the game back to the title menu: clears what the game left
 // behind, then loads "menu".
 class ReloadGame : public eng::Component {
