@@ -27,10 +27,6 @@ inline uint32_t octile(int dx, int dy) {
     return ax > ay ? kStraight * ax + (kDiagonal - kStraight) * ay : kStraight * ay + (kDiagonal - kStraight) * ax;
 }
 
-// Smaller keys first: lowest estimate, and among equal ones the node that
-// has come furthest, which walks straight at the goal instead of widening.
-inline uint64_t heapKey(uint32_t f, uint32_t g) { return (uint64_t(f) << 32) | uint64_t(0xFFFFFFFFu - g); }
-
 }  // namespace
 
 void GridGraph::describe(StructFields<GridGraph>& f) {
@@ -194,14 +190,12 @@ int GridGraph::nearestNode(Vec2 p, uint32_t areaId) const {
 
 bool GridGraph::search(int from, int to, std::vector<int>& out) const {
     const size_t n = walkable_.size();
-    if (stamp_.size() != n) {
-        cost_.assign(n, 0);
-        parent_.assign(n, -1);
-        stamp_.assign(n, 0);
+    if (state_.size() != n) {
+        state_.assign(n, {0, -1, 0});
         searchStamp_ = 0;
     }
     if (searchStamp_ > 0xFFFFFFF0u) {
-        std::fill(stamp_.begin(), stamp_.end(), 0);
+        for (NodeState& s : state_) s.stamp = 0;
         searchStamp_ = 0;
     }
     searchStamp_ += 2;
@@ -210,69 +204,71 @@ bool GridGraph::search(int from, int to, std::vector<int>& out) const {
     int offset[8];
     for (int d = 0; d < 8; ++d) offset[d] = kDx[d] + kDy[d] * cols_;
 
-    uint32_t* cost = cost_.data();
-    int32_t* parent = parent_.data();
-    uint32_t* stamp = stamp_.data();
-    const uint8_t* links = links_.data();
-    std::vector<HeapItem>& heap = heap_;
-    heap.clear();
-    auto push = [&heap](uint64_t key, uint32_t node) {
-        size_t i = heap.size();
-        heap.push_back({key, node});
-        while (i > 0) {
-            size_t up = (i - 1) / 2;
-            if (heap[up].key <= key) break;
-            heap[i] = heap[up];
-            i = up;
-        }
-        heap[i] = {key, node};
+    // The open list is a ring of buckets, one per value of the estimate: a
+    // consistent estimate never falls, and never rises by more than two
+    // diagonal steps in one move, so every open value fits in the ring.
+    // Within a bucket the last in comes out first, which favours the nodes
+    // that have come furthest. A bit per bucket finds the next full one.
+    constexpr uint32_t kRing = 4096, kMask = kRing - 1;
+    static_assert(kRing > 2 * kDiagonal);
+    int32_t head[kRing];
+    uint64_t full[kRing / 64] = {};
+    std::vector<Entry>& entries = entries_;
+    entries.clear();
+    auto push = [&](uint32_t f, uint32_t node) {
+        const uint32_t b = f & kMask;
+        uint64_t& word = full[b >> 6];
+        const uint64_t bit = uint64_t(1) << (b & 63);
+        entries.push_back({node, (word & bit) ? head[b] : -1});
+        head[b] = int32_t(entries.size() - 1);
+        word |= bit;
     };
-    auto pop = [&heap]() {
-        HeapItem top = heap.front();
-        HeapItem last = heap.back();
-        heap.pop_back();
-        const size_t size = heap.size();
-        if (size == 0) return top;
-        size_t i = 0;
-        for (;;) {
-            size_t child = 2 * i + 1;
-            if (child >= size) break;
-            if (child + 1 < size && heap[child + 1].key < heap[child].key) ++child;
-            if (heap[child].key >= last.key) break;
-            heap[i] = heap[child];
-            i = child;
+    uint32_t at = 0;  // bucket of the lowest open estimate
+    auto pop = [&](uint32_t& node) {
+        uint32_t w = at >> 6;
+        uint64_t bits = full[w] & (~uint64_t(0) << (at & 63));
+        for (uint32_t k = 0; !bits; ++k) {
+            if (k == kRing / 64) return false;
+            w = (w + 1) & (kRing / 64 - 1);
+            bits = full[w];
         }
-        heap[i] = last;
-        return top;
+        const uint32_t b = (w << 6) | uint32_t(__builtin_ctzll(bits));
+        const Entry& e = entries[size_t(head[b])];
+        node = e.node;
+        head[b] = e.next;
+        if (e.next < 0) full[w] &= ~(uint64_t(1) << (b & 63));
+        at = b;
+        return true;
     };
 
-    cost[from] = 0;
-    parent[from] = -1;
-    stamp[from] = open;
-    push(heapKey(octile(from % cols_ - gx, from / cols_ - gy), 0), uint32_t(from));
-    while (!heap.empty()) {
-        const int cur = int(pop().node);
-        if (stamp[cur] == closed) continue;  // a stale entry: the node was reached cheaper
-        stamp[cur] = closed;
-        if (cur == to) {
+    NodeState* st = state_.data();
+    const uint8_t* links = links_.data();
+    st[from] = {0, -1, open};
+    const uint32_t f0 = octile(from % cols_ - gx, from / cols_ - gy);
+    at = f0 & kMask;
+    push(f0, uint32_t(from));
+    uint32_t cur = 0;
+    while (pop(cur)) {
+        NodeState& c = st[cur];
+        if (c.stamp == closed) continue;  // a stale entry: the node was reached cheaper
+        c.stamp = closed;
+        if (int(cur) == to) {
             out.clear();
-            for (int i = cur; i >= 0; i = parent[i]) out.push_back(i);
+            for (int i = int(cur); i >= 0; i = st[i].parent) out.push_back(i);
             std::reverse(out.begin(), out.end());
             return true;
         }
-        const uint32_t g = cost[cur];
-        const int cx = cur % cols_ - gx, cy = cur / cols_ - gy;
+        const uint32_t g = c.cost;
+        const int cx = int(cur) % cols_ - gx, cy = int(cur) / cols_ - gy;
         for (unsigned bits = links[cur]; bits; bits &= bits - 1) {
             const int d = __builtin_ctz(bits);
-            const int nb = cur + offset[d];
-            const uint32_t s = stamp[nb];
-            if (s == closed) continue;
+            const uint32_t nb = uint32_t(int(cur) + offset[d]);
+            NodeState& s = st[nb];
+            if (s.stamp == closed) continue;
             const uint32_t ng = g + kCost[d];
-            if (s == open && ng >= cost[nb]) continue;
-            cost[nb] = ng;
-            parent[nb] = cur;
-            stamp[nb] = open;
-            push(heapKey(ng + octile(cx + kDx[d], cy + kDy[d]), ng), uint32_t(nb));
+            if (s.stamp == open && ng >= s.cost) continue;
+            s = {ng, int32_t(cur), open};
+            push(ng + octile(cx + kDx[d], cy + kDy[d]), nb);
         }
     }
     return false;

@@ -76,15 +76,18 @@ private:
     mutable std::vector<uint8_t> links_;
     mutable std::vector<uint32_t> areas_;
     // Search scratch, reused so that a search allocates nothing.
-    struct HeapItem {
-        uint64_t key;
-        uint32_t node;
+    struct NodeState {
+        uint32_t cost;   // best cost found from the start
+        int32_t parent;  // node it was reached from
+        uint32_t stamp;  // search that wrote it: open, or open + 1 when closed
     };
-    mutable std::vector<uint32_t> cost_;
-    mutable std::vector<int32_t> parent_;
-    mutable std::vector<uint32_t> stamp_;
+    struct Entry {
+        uint32_t node;
+        int32_t next;  // next entry of the same bucket, -1: none
+    };
+    mutable std::vector<NodeState> state_;
     mutable uint32_t searchStamp_ = 0;
-    mutable std::vector<HeapItem> heap_;
+    mutable std::vector<Entry> entries_;
 };
 
 }  // namespace eng

@@ -23,10 +23,11 @@ void warnNoSystem() {
 
 // --- Collider2D
 
-Collider2D::Collider2D() : serial_(++g_nextSerial) {}
+Collider2D::Collider2D() { serial_ = ++g_nextSerial; }
 
 Collider2D::~Collider2D() {
     if (system_) system_->removeCollider(this);
+    PhysicsSystem::componentFreed();
 }
 
 void Collider2D::setTrigger(bool trigger) {

@@ -73,21 +73,27 @@ private:
     friend class PhysicsSystem;
     friend struct Collision2D;
 
-    bool trigger_ = false;
-    Vec2 offset_;
-
-    // Kept by the PhysicsSystem.
+    // Kept by the PhysicsSystem. What the contact callbacks read every step
+    // comes first.
     PhysicsSystem* system_ = nullptr;
+    uint32_t epoch_ = 0;               // bumped on every join, so stale contacts are told apart
+    uint32_t serial_ = 0;              // unique for the run; later colliders have larger ones
+    // The components of the object that may hear contacts, worked out from
+    // the object's components as they were then.
+    std::vector<Component*> receivers_;
+    std::vector<const Component*> seen_;
+    uint32_t seenChurn_ = ~0u;
     Rigidbody2D* attached_ = nullptr;  // body the fixtures are on (null: ownBody_)
-    b2Body* ownBody_ = nullptr;        // static body of a collider without a Rigidbody2D
+    b2Body* ownBody_ = nullptr;        // body of a collider without a Rigidbody2D
     std::vector<b2Fixture*> fixtures_;
     float toBody_[6] = {1, 0, 0, 1, 0, 0};  // object space -> body space the fixtures were built with
-    uint32_t serial_ = 0;              // unique for the run; later colliders have larger ones
-    uint32_t epoch_ = 0;               // bumped on every join, so stale contacts are told apart
     int layer_ = 0;                    // layer the contact filter last saw
+    int index_ = -1;                   // place in the system's list
     bool dirty_ = false;               // pose or attachment to check at the next sync
     bool rebuild_ = false;             // the outline changed
-    int index_ = -1;                   // place in the system's list
+
+    bool trigger_ = false;
+    Vec2 offset_;
 };
 
 class BoxCollider2D : public Collider2D {

@@ -27,27 +27,43 @@ Collider2D* colliderOf(const b2Fixture* f) { return reinterpret_cast<Collider2D*
 
 int clampLayer(int layer) { return layer >= 0 && layer < 32 ? layer : 0; }
 
-// Column-major 2D affine map: x' = m[0] x + m[2] y + m[4], y' = m[1] x + m[3] y + m[5].
-using Affine = float[6];
-
+// Column-major 2D affine maps: x' = m[0] x + m[2] y + m[4], y' = m[1] x + m[3] y + m[5].
 Vec2 apply(const float* m, Vec2 p) { return {m[0] * p.x + m[2] * p.y + m[4], m[1] * p.x + m[3] * p.y + m[5]}; }
 
+// A body's place: origin and the turn as cosine and sine (no trigonometry
+// until the solver is told).
 struct Pose {
     b2Vec2 p;
-    float angle;
+    b2Rot q;
+    float angle() const { return q.GetAngle(); }
 };
+
+// The turn of an x axis (c, s) that may be scaled or zero.
+b2Rot turnOf(float c, float s) {
+    b2Rot q;
+    const float len = std::sqrt(c * c + s * s);
+    if (len > 0) {
+        q.c = c / len;
+        q.s = s / len;
+    } else {
+        q.SetIdentity();
+    }
+    return q;
+}
 
 // The 2D pose a transform gives a body: its world origin and the turn of its x axis.
 Pose poseOf(const Transform* t) {
     const Mat4& m = t->localToWorldMatrix();
-    return {{m.at(0, 3), m.at(1, 3)}, std::atan2(m.at(1, 0), m.at(0, 0))};
+    return {{m.at(0, 3), m.at(1, 3)}, turnOf(m.at(0, 0), m.at(1, 0))};
 }
 
-bool finite(const Pose& p) { return std::isfinite(p.p.x) && std::isfinite(p.p.y) && std::isfinite(p.angle); }
+bool finite(const Pose& p) {
+    return std::isfinite(p.p.x) && std::isfinite(p.p.y) && std::isfinite(p.q.c) && std::isfinite(p.q.s);
+}
 
 bool samePose(const b2Transform& xf, const Pose& p) {
-    return std::fabs(xf.p.x - p.p.x) < 1e-6f && std::fabs(xf.p.y - p.p.y) < 1e-6f &&
-           std::fabs(b2Rot(p.angle).s - xf.q.s) < 1e-6f && std::fabs(b2Rot(p.angle).c - xf.q.c) < 1e-6f;
+    return std::fabs(xf.p.x - p.p.x) < 1e-6f && std::fabs(xf.p.y - p.p.y) < 1e-6f && std::fabs(p.q.s - xf.q.s) < 1e-6f &&
+           std::fabs(p.q.c - xf.q.c) < 1e-6f;
 }
 
 template <typename F>
@@ -87,15 +103,16 @@ struct ContactPair {
     Collider2D* a = nullptr;  // the older collider
     Collider2D* b = nullptr;
     bool trigger = false;
+    bool heard = false;       // a component on one side listens
     int count = 0;            // touching solver contacts (several fixtures make several)
     uint64_t sensedStep = 0;  // step in which the kinematic pass saw the two overlap
+    uint64_t enteredStep = 0; // step whose callbacks announced it
     bool wasTouching = false; // as of the last callbacks
 };
 
 enum class Phase { Exit, Enter, Stay };
 
 struct ContactEvent {
-    Phase phase;
     Collider2D* a;
     Collider2D* b;
     uint32_t epochA, epochB;
@@ -116,6 +133,12 @@ struct PhysicsSystem::State final : b2ContactListener, b2ContactFilter {
         Collider2D* a = colliderOf(fa);
         Collider2D* b = colliderOf(fb);
         if (!a || !b) return false;
+        // Contacts need a moving body on one side; the own body of a
+        // trigger without a Rigidbody2D counts as static.
+        auto moving = [](const b2Fixture* f, const Collider2D* c) {
+            return c->attached_ && f->GetBody()->GetType() != b2_staticBody;
+        };
+        if (!moving(fa, a) && !moving(fb, b)) return false;
         return (sys.matrix_[clampLayer(a->layer_)] >> clampLayer(b->layer_)) & 1u;
     }
 
@@ -155,6 +178,7 @@ struct PhysicsSystem::State final : b2ContactListener, b2ContactFilter {
             p.a = a->serial_ < b->serial_ ? a : b;
             p.b = p.a == a ? b : a;
             p.trigger = trigger;
+            p.heard = !a->receivers_.empty() || !b->receivers_.empty();
             pairs.push_back(p);
         }
         return pairs[it->second];
@@ -172,14 +196,28 @@ struct PhysicsSystem::State final : b2ContactListener, b2ContactFilter {
     PhysicsSystem& sys;
     b2World world;
     std::vector<Collider2D*> colliders;
+    // What every step looks at on the object of each collider, in the same
+    // order as `colliders`: nothing tells us when an object changes layer
+    // or gains a component.
+    struct Watch {
+        const GameObject* object;
+        int layer;
+        size_t components;  // count when the listeners were last worked out
+        uint64_t frame;     // frame they were worked out in
+        uint32_t churn;     // freed physics components by then
+    };
+    std::vector<Watch> watch;
     std::vector<Rigidbody2D*> bodies;
     std::vector<Collider2D*> dirtyColliders;
     std::vector<Rigidbody2D*> dirtyBodies;
     std::vector<ContactPair> pairs;
     std::unordered_map<uint64_t, uint32_t> index;
-    std::vector<ContactEvent> events;
+    std::vector<ContactEvent> exits, enters;
+    std::vector<uint32_t> stays;
+    std::vector<b2Body*> kinematic;
     bool massDirty = false;
     bool raising = false;
+    bool deadPairs = false;
 };
 
 // --- life
@@ -323,6 +361,7 @@ void PhysicsSystem::addCollider(Collider2D* c) {
     c->layer_ = c->gameObject()->layer();
     c->index_ = int(s_->colliders.size());
     s_->colliders.push_back(c);
+    s_->watch.push_back({c->gameObject(), c->layer_, ~size_t(0), 0, 0});
     c->rebuild_ = true;
     colliderDirty(c);
 }
@@ -335,6 +374,8 @@ void PhysicsSystem::removeCollider(Collider2D* c) {
     list[size_t(c->index_)] = list.back();
     list[size_t(c->index_)]->index_ = c->index_;
     list.pop_back();
+    s_->watch[size_t(c->index_)] = s_->watch.back();
+    s_->watch.pop_back();
     c->index_ = -1;
     if (c->dirty_) {
         std::erase(s_->dirtyColliders, c);
@@ -404,6 +445,15 @@ void PhysicsSystem::bodyDirty(Rigidbody2D* rb) {
 
 void PhysicsSystem::dropContactsOf(Collider2D* c) {
     auto& pairs = s_->pairs;
+    if (s_->raising) {
+        // The callbacks walk the pairs: mark, and sweep when they are done.
+        for (ContactPair& p : pairs)
+            if (p.a == c || p.b == c) {
+                p.a = p.b = nullptr;
+                s_->deadPairs = true;
+            }
+        return;
+    }
     for (size_t i = 0; i < pairs.size();) {
         if (pairs[i].a == c || pairs[i].b == c) s_->erasePair(i);
         else ++i;
@@ -417,7 +467,12 @@ namespace {
 // resting bodies are looked at again.
 void wakeAround(b2World& world, b2Body* body) {
     if (!body->IsEnabled()) return;
-    if (body->GetType() != b2_staticBody) body->SetAwake(true);
+    // An awake moving body wakes what it touches as the step begins; a
+    // static one never does.
+    if (body->GetType() != b2_staticBody) {
+        body->SetAwake(true);
+        return;
+    }
     for (b2ContactEdge* e = body->GetContactList(); e; e = e->next) e->other->SetAwake(true);
     for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext())
         queryAABB(world, f->GetAABB(0), [&](b2Fixture* g) {
@@ -451,13 +506,13 @@ void PhysicsSystem::syncTransforms() {
 
 void PhysicsSystem::createBody(Rigidbody2D* rb) {
     Pose pose = poseOf(rb->transform());
-    if (!finite(pose)) pose = {{0, 0}, 0};
+    if (!finite(pose)) pose = {{0, 0}, b2Rot(0)};
     b2BodyDef def;
     def.type = rb->type_ == RigidbodyType2D::Kinematic ? b2_kinematicBody
                : rb->type_ == RigidbodyType2D::Static  ? b2_staticBody
                                                        : b2_dynamicBody;
     def.position = pose.p;
-    def.angle = pose.angle;
+    def.angle = pose.angle();
     def.linearVelocity = {rb->velocity_.x, rb->velocity_.y};
     def.angularVelocity = rb->fixedAngle_ ? 0 : rb->angularVelocity_ * kDeg2Rad;
     def.gravityScale = rb->gravityScale_;
@@ -467,7 +522,7 @@ void PhysicsSystem::createBody(Rigidbody2D* rb) {
     def.userData.pointer = reinterpret_cast<uintptr_t>(rb);
     rb->body_ = s_->world.CreateBody(&def);
     rb->syncedPosition_ = {pose.p.x, pose.p.y};
-    rb->syncedAngle_ = pose.angle;
+    rb->syncedAngle_ = def.angle;
     rb->massDirty_ = true;
     s_->massDirty = true;
     // The colliders below it move onto it.
@@ -486,15 +541,17 @@ void PhysicsSystem::syncBody(Rigidbody2D* rb) {
         return;
     }
     if (samePose(rb->body_->GetTransform(), pose)) return;
-    rb->body_->SetTransform(pose.p, pose.angle);
+    rb->body_->SetTransform(pose.p, pose.angle());
     rb->syncedPosition_ = {pose.p.x, pose.p.y};
-    rb->syncedAngle_ = pose.angle;
+    rb->syncedAngle_ = rb->body_->GetAngle();
     wakeAround(s_->world, rb->body_);
 }
 
 void PhysicsSystem::syncCollider(Collider2D* c) {
-    // The nearest body in the simulation, on the collider's object or above.
+    // The nearest body in the simulation, on the collider's object or above
+    // (a body on the object itself is the nearest, whatever the hierarchy).
     Rigidbody2D* rb = nullptr;
+    if (Rigidbody2D* a = c->attached_; a && a->system_ == this && a->body_ && a->gameObject() == c->gameObject()) rb = a;
     for (const Transform* t = c->transform(); t && !rb; t = t->parent())
         for (auto& comp : t->gameObject()->components())
             if (auto* r = dynamic_cast<Rigidbody2D*>(comp.get()); r && r->body_ && r->system_ == this) {
@@ -513,11 +570,11 @@ void PhysicsSystem::syncCollider(Collider2D* c) {
     Pose body;
     if (rb) {
         const b2Transform& xf = rb->body_->GetTransform();
-        body = {xf.p, xf.q.GetAngle()};
+        body = {xf.p, xf.q};
     } else {
-        body = {{w[4], w[5]}, std::atan2(w[1], w[0])};
+        body = {{w[4], w[5]}, turnOf(w[0], w[1])};
     }
-    const float cs = std::cos(-body.angle), sn = std::sin(-body.angle);
+    const float cs = body.q.c, sn = -body.q.s;
     // toBody = R(-angle) * (world - bodyPosition)
     float toBody[6] = {cs * w[0] - sn * w[1], sn * w[0] + cs * w[1], cs * w[2] - sn * w[3], sn * w[2] + cs * w[3],
                        cs * (w[4] - body.p.x) - sn * (w[5] - body.p.y), sn * (w[4] - body.p.x) + cs * (w[5] - body.p.y)};
@@ -526,7 +583,7 @@ void PhysicsSystem::syncCollider(Collider2D* c) {
     for (int i = 0; i < 6 && same; ++i) same = std::fabs(toBody[i] - c->toBody_[i]) < 1e-5f;
 
     if (!rb && c->ownBody_ && !samePose(c->ownBody_->GetTransform(), body)) {
-        c->ownBody_->SetTransform(body.p, body.angle);
+        c->ownBody_->SetTransform(body.p, body.angle());
         if (same) wakeAround(s_->world, c->ownBody_);
     }
     if (same) return;
@@ -536,15 +593,21 @@ void PhysicsSystem::syncCollider(Collider2D* c) {
         c->attached_->massDirty_ = true;
         s_->massDirty = true;
     }
-    if (rb && c->ownBody_) {
+    // A trigger without a body sits on a dynamic body that never moves, so
+    // that the solver pairs it with kinematic bodies too (it never pairs two
+    // bodies of which none is dynamic).
+    const b2BodyType ownType = c->trigger_ ? b2_dynamicBody : b2_staticBody;
+    if (c->ownBody_ && (rb || c->ownBody_->GetType() != ownType)) {
         s_->world.DestroyBody(c->ownBody_);
         c->ownBody_ = nullptr;
     }
     if (!rb && !c->ownBody_) {
         b2BodyDef def;
-        def.type = b2_staticBody;
+        def.type = ownType;
         def.position = body.p;
-        def.angle = body.angle;
+        def.angle = body.angle();
+        def.gravityScale = 0;
+        def.fixedRotation = true;
         c->ownBody_ = s_->world.CreateBody(&def);
     }
     c->attached_ = rb;
@@ -616,13 +679,50 @@ void PhysicsSystem::buildFixtures(Collider2D* c, Rigidbody2D* rb, const float to
     }
 }
 
-void PhysicsSystem::refreshLayers() {
-    for (Collider2D* c : s_->colliders) {
-        int layer = c->gameObject()->layer();
-        if (layer == c->layer_) continue;
-        c->layer_ = layer;
-        for (b2Fixture* f : c->fixtures_) f->Refilter();
+void PhysicsSystem::refreshWatch() {
+    auto& watch = s_->watch;
+    bool listenersChanged = false;
+    for (size_t i = 0; i < watch.size(); ++i) {
+        auto& w = watch[i];
+        const int layer = w.object->layer();
+        const size_t count = w.object->components().size();
+        if (layer != w.layer) {
+            w.layer = layer;
+            Collider2D* c = s_->colliders[i];
+            c->layer_ = layer;
+            for (b2Fixture* f : c->fixtures_) f->Refilter();
+        }
+        if (count != w.components || w.frame != frames_ || w.churn != componentChurn_) {
+            w.components = count;
+            w.frame = frames_;
+            w.churn = componentChurn_;
+            listenersChanged |= refreshListeners(s_->colliders[i]);
+        }
     }
+    if (listenersChanged)
+        for (ContactPair& p : s_->pairs)
+            if (p.a) p.heard = !p.a->receivers_.empty() || !p.b->receivers_.empty();
+}
+
+bool PhysicsSystem::refreshListeners(Collider2D* c) {
+    // Components are freed only at the end of a frame and then only looked
+    // at again in the next one, so within a frame the same count means the
+    // same components. Across frames the list is compared; a place taken
+    // over by a new component of the same address is told apart unless a
+    // physics component was freed (then everything is worked out again).
+    const auto& comps = c->gameObject()->components();
+    bool same = c->seenChurn_ == componentChurn_ && comps.size() == c->seen_.size();
+    for (size_t i = 0; same && i < comps.size(); ++i) same = comps[i].get() == c->seen_[i];
+    if (same) return false;
+    const bool wasDeaf = c->receivers_.empty();
+    c->seen_.clear();
+    c->receivers_.clear();
+    for (const auto& k : comps) {
+        c->seen_.push_back(k.get());
+        if (!dynamic_cast<Collider2D*>(k.get()) && !dynamic_cast<Rigidbody2D*>(k.get())) c->receivers_.push_back(k.get());
+    }
+    c->seenChurn_ = componentChurn_;
+    return wasDeaf != c->receivers_.empty();
 }
 
 // --- the step
@@ -631,7 +731,7 @@ void PhysicsSystem::fixedStep(float dt) { step(dt); }
 
 void PhysicsSystem::step(float dt) {
     syncTransforms();
-    refreshLayers();
+    refreshWatch();
     // Pairs touched since the last step (filters judged again, bodies that
     // changed type) are found now, so the step itself starts their contacts.
     const_cast<b2ContactManager&>(s_->world.GetContactManager()).FindNewContacts();
@@ -672,12 +772,22 @@ void PhysicsSystem::writeBack() {
 }
 
 void PhysicsSystem::findKinematicContacts() {
-    // The solver only pairs shapes when one of them is dynamic; a trigger
-    // still has to notice a kinematic body (the ghost) or be one.
+    // The solver only pairs bodies when one of them is dynamic (triggers
+    // without a body are on dynamic ones). What is left: a kinematic body's
+    // trigger against static and kinematic colliders, and any kinematic
+    // collider against the triggers of static or kinematic bodies.
+    auto& kinematic = s_->kinematic;
+    kinematic.clear();
+    bool oddTriggers = false;
     for (Rigidbody2D* rb : s_->bodies) {
         b2Body* body = rb->body_;
-        if (!body || body->GetType() != b2_kinematicBody || !body->IsEnabled()) continue;
+        if (!body || body->GetType() == b2_dynamicBody || !body->IsEnabled()) continue;
+        if (body->GetType() == b2_kinematicBody) kinematic.push_back(body);
+        for (b2Fixture* f = body->GetFixtureList(); f && !oddTriggers; f = f->GetNext()) oddTriggers = f->IsSensor();
+    }
+    for (b2Body* body : kinematic) {
         for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+            if (!oddTriggers) break;
             Collider2D* cf = colliderOf(f);
             queryAABB(s_->world, f->GetAABB(0), [&](b2Fixture* g) {
                 b2Body* other = g->GetBody();
@@ -686,6 +796,7 @@ void PhysicsSystem::findKinematicContacts() {
                 Collider2D* cg = colliderOf(g);
                 if (!cf || !cg || cf->system_ != this || cg->system_ != this) return true;
                 if (!s_->ShouldCollide(f, g)) return true;
+                if (!b2TestOverlap(f->GetAABB(0), g->GetAABB(0))) return true;
                 if (!b2TestOverlap(f->GetShape(), 0, g->GetShape(), 0, body->GetTransform(), other->GetTransform()))
                     return true;
                 s_->pair(cf, cg, true).sensedStep = steps_;
@@ -696,67 +807,99 @@ void PhysicsSystem::findKinematicContacts() {
 }
 
 void PhysicsSystem::raiseContacts() {
-    auto& events = s_->events;
-    events.clear();
     auto& pairs = s_->pairs;
+    auto& exits = s_->exits;
+    auto& enters = s_->enters;
+    auto& stays = s_->stays;
+    exits.clear();
+    enters.clear();
+    stays.clear();
     for (size_t i = 0; i < pairs.size();) {
         ContactPair& p = pairs[i];
-        const bool touching = p.count > 0 || p.sensedStep == steps_;
-        if (touching) {
-            events.push_back({p.wasTouching ? Phase::Stay : Phase::Enter, p.a, p.b, p.a->epoch_, p.b->epoch_, p.trigger});
-            p.wasTouching = true;
+        if (p.count > 0 || p.sensedStep == steps_) {
+            if (!p.wasTouching) {
+                p.wasTouching = true;
+                enters.push_back({p.a, p.b, p.a->epoch_, p.b->epoch_, p.trigger});
+            } else if (p.heard) {
+                stays.push_back(uint32_t(i));
+            }
             ++i;
         } else {
-            if (p.wasTouching) events.push_back({Phase::Exit, p.a, p.b, p.a->epoch_, p.b->epoch_, p.trigger});
+            if (p.wasTouching) exits.push_back({p.a, p.b, p.a->epoch_, p.b->epoch_, p.trigger});
             s_->erasePair(i);
         }
     }
-    if (events.empty()) return;
-    std::stable_sort(events.begin(), events.end(),
-                     [](const ContactEvent& x, const ContactEvent& y) { return int(x.phase) < int(y.phase); });
+    if (exits.empty() && enters.empty() && stays.empty()) return;
 
-    // Callbacks may disable, destroy or add colliders: work on a copy, and
-    // look again before every call.
-    std::vector<ContactEvent> batch;
-    batch.swap(events);
-    auto alive = [this](const Collider2D* c, uint32_t epoch) {
-        return c->system_ == this && c->epoch_ == epoch && !c->gameObject()->destroying();
+    // Callbacks may disable, destroy or add colliders: pairs of a collider
+    // that leaves are only marked dead until the end (so the places in
+    // `stays` hold), and every call looks again whether both sides are
+    // still there.
+    s_->raising = true;
+    for (const ContactEvent& e : exits) deliver(int(Phase::Exit), e);
+    for (const ContactEvent& e : enters) deliver(int(Phase::Enter), e);
+    for (uint32_t i : stays) {
+        const ContactPair& p = pairs[i];
+        if (!p.a) continue;
+        deliver(int(Phase::Stay), {p.a, p.b, p.a->epoch_, p.b->epoch_, p.trigger});
+    }
+    s_->raising = false;
+    if (s_->deadPairs) {
+        s_->deadPairs = false;
+        for (size_t i = 0; i < pairs.size();) {
+            if (!pairs[i].a) s_->erasePair(i);
+            else ++i;
+        }
+    }
+}
+
+uint32_t PhysicsSystem::componentChurn_ = 0;
+
+void PhysicsSystem::deliver(int phaseValue, const ContactEvent& e) {
+    const Phase phase = Phase(phaseValue);
+    // Nobody listening on either side: nothing to look at.
+    const bool deafA = e.a->receivers_.empty(), deafB = e.b->receivers_.empty();
+    if (deafA && deafB) return;
+    auto alive = [this, &e] {
+        return e.a->system_ == this && e.a->epoch_ == e.epochA && e.b->system_ == this && e.b->epoch_ == e.epochB &&
+               !e.a->gameObject()->destroying() && !e.b->gameObject()->destroying();
     };
-    for (const ContactEvent& e : batch) {
-        for (int side = 0; side < 2; ++side) {
-            Collider2D* self = side == 0 ? e.a : e.b;
-            Collider2D* other = side == 0 ? e.b : e.a;
-            const uint32_t selfEpoch = side == 0 ? e.epochA : e.epochB;
-            const uint32_t otherEpoch = side == 0 ? e.epochB : e.epochA;
-            if (!alive(self, selfEpoch) || !alive(other, otherEpoch)) break;
-            Collision2D col;
-            if (!e.trigger) {
-                col.collider = other;
-                col.otherCollider = self;
-                col.rigidbody = other->attached_;
-                col.otherRigidbody = self->attached_;
-                col.touching_ = e.phase != Phase::Exit;
+    if (!alive()) return;
+    for (int side = 0; side < 2; ++side) {
+        if (side == 0 ? deafA : deafB) continue;
+        Collider2D* self = side == 0 ? e.a : e.b;
+        Collider2D* other = side == 0 ? e.b : e.a;
+        // Callbacks may add components but no call reaches this list while
+        // it is walked, so it holds still. Its components are on an active
+        // object (alive() says the collider still is) and none is freed
+        // before the frame ends: their own flag is all there is to ask.
+        const std::vector<Component*>& receivers = self->receivers_;
+        if (e.trigger) {
+            for (size_t k = 0; k < receivers.size(); ++k) {
+                Component* comp = receivers[k];
+                if (!comp->enabled()) continue;
+                if (phase == Phase::Enter) comp->onTriggerEnter2D(other);
+                else if (phase == Phase::Stay) comp->onTriggerStay2D(other);
+                else comp->onTriggerExit2D(other);
+                if (!alive()) return;
             }
-            GameObject* go = self->gameObject();
-            const size_t n = go->components().size();
-            for (size_t k = 0; k < n && k < go->components().size(); ++k) {
-                Component* comp = go->components()[k].get();
-                if (!comp->isActiveAndEnabled()) continue;
-                if (e.trigger) {
-                    if (e.phase == Phase::Enter) comp->onTriggerEnter2D(other);
-                    else if (e.phase == Phase::Stay) comp->onTriggerStay2D(other);
-                    else comp->onTriggerExit2D(other);
-                } else {
-                    if (e.phase == Phase::Enter) comp->onCollisionEnter2D(col);
-                    else if (e.phase == Phase::Stay) comp->onCollisionStay2D(col);
-                    else comp->onCollisionExit2D(col);
-                }
-                if (!alive(self, selfEpoch) || !alive(other, otherEpoch)) break;
+        } else {
+            Collision2D col;
+            col.collider = other;
+            col.otherCollider = self;
+            col.rigidbody = other->attached_;
+            col.otherRigidbody = self->attached_;
+            col.touching_ = phase != Phase::Exit;
+            for (size_t k = 0; k < receivers.size(); ++k) {
+                Component* comp = receivers[k];
+                if (!comp->enabled()) continue;
+                if (phase == Phase::Enter) comp->onCollisionEnter2D(col);
+                else if (phase == Phase::Stay) comp->onCollisionStay2D(col);
+                else comp->onCollisionExit2D(col);
+                if (!alive()) return;
             }
         }
     }
-    batch.clear();
-    events.swap(batch);  // keeps the storage for the next step
 }
 
 // --- queries
@@ -793,7 +936,7 @@ std::vector<Collider2D*> PhysicsSystem::overlapPoint(Vec2 point, uint32_t mask, 
         return true;
     });
     sortForPick(out);
-    if (firstOnly && out.size() > 1) out.resize(1);
+    if (firstOnly && out.size() > 1) out.erase(out.begin() + 1, out.end());
     return out;
 }
 
@@ -824,7 +967,7 @@ std::vector<Collider2D*> PhysicsSystem::overlapCircle(Vec2 center, float radius,
     box.upperBound = circle.m_p + b2Vec2(radius, radius);
     auto out = overlapShape(s_->world, circle, box, [&](const Collider2D* c) { return passes(c, mask); });
     sortForPick(out);
-    if (firstOnly && out.size() > 1) out.resize(1);
+    if (firstOnly && out.size() > 1) out.erase(out.begin() + 1, out.end());
     return out;
 }
 
@@ -845,7 +988,7 @@ std::vector<Collider2D*> PhysicsSystem::overlapBox(Vec2 center, Vec2 size, float
     }
     auto out = overlapShape(s_->world, boxShape, box, [&](const Collider2D* c) { return passes(c, mask); });
     sortForPick(out);
-    if (firstOnly && out.size() > 1) out.resize(1);
+    if (firstOnly && out.size() > 1) out.erase(out.begin() + 1, out.end());
     return out;
 }
 
@@ -896,7 +1039,7 @@ std::vector<RaycastHit2D> PhysicsSystem::raycast(Vec2 origin, Vec2 direction, fl
         if (std::isfinite(distance))
             for (RaycastHit2D& h : hits) h.fraction = h.distance / distance;
     }
-    if (firstOnly && hits.size() > 1) hits.resize(1);
+    if (firstOnly && hits.size() > 1) hits.erase(hits.begin() + 1, hits.end());
     return hits;
 }
 

@@ -33,6 +33,7 @@ namespace eng {
 class Collider2D;
 class Rigidbody2D;
 struct RaycastHit2D;
+struct ContactEvent;
 
 class PhysicsSystem final : public WorldSystem {
 public:
@@ -73,6 +74,7 @@ public:
     uint64_t stepCount() const { return steps_; }
 
     // WorldSystem.
+    void beginFrame() override { ++frames_; }
     void fixedStep(float dt) override;
 
     // Engine side: colliders and bodies join and leave.
@@ -84,15 +86,19 @@ public:
     void bodyDirty(Rigidbody2D* rb);
     // The body whose pose is being written to its transform right now.
     const Rigidbody2D* writingBack() const { return writingBack_; }
+    // A collider or body is freed: who listens to contacts is worked out again.
+    static void componentFreed() { ++componentChurn_; }
 
     struct State;
 
 private:
     void step(float dt);
-    void refreshLayers();
+    void refreshWatch();
+    bool refreshListeners(Collider2D* c);
     void writeBack();
     void findKinematicContacts();
     void raiseContacts();
+    void deliver(int phase, const ContactEvent& e);
     void syncBody(Rigidbody2D* rb);
     void syncCollider(Collider2D* c);
     void createBody(Rigidbody2D* rb);
@@ -108,6 +114,8 @@ private:
     bool queriesHitTriggers_ = true;
     uint64_t steps_ = 0;
     const Rigidbody2D* writingBack_ = nullptr;
+    uint64_t frames_ = 0;  // frames begun: components may have been freed in between
+    static uint32_t componentChurn_;
 };
 
 }  // namespace eng

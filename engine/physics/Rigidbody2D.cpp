@@ -22,6 +22,7 @@ b2BodyType toBox2D(RigidbodyType2D t) {
 
 Rigidbody2D::~Rigidbody2D() {
     if (system_) system_->removeBody(this);
+    PhysicsSystem::componentFreed();
 }
 
 void Rigidbody2D::setBodyType(RigidbodyType2D type) {
