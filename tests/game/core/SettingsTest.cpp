@@ -117,3 +117,20 @@ TEST(GlobalSettingsTest, MissingResourceGivesAFreshAssetAndLettersPickBoxes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GlobalSettingsTest, TheDemoPackHasItsFourBoxes) {
+    eng::test::TestWorld t;
+    std::string err;
+    ASSERT_TRUE(eng::Assets::instance().openPack(std::string(VELMOR_SOURCE_DIR) + "/content/demo", err)) << err;
+    GlobalSettings::reset();
+    GlobalSettings* g = GlobalSettings::Instance();
+    EXPECT_FALSE(t.log.contains("Creating new GlobalSettings"));
+    EXPECT_FLOAT_EQ(g->glowOnTopDelay, 0.5f);
+    for (const char* letter : {"A", "M", "H", "E"}) EXPECT_NE(g->textBoxFor(letter), nullptr) << letter;
+    GlobalSettings::reset();
+    eng::Assets::instance().close();
+}
+
+}  // namespace
