@@ -32,6 +32,14 @@ void expectNear(eng::Vec3 got, eng::Vec3 want, const std::string& what) {
 
 struct GameSingletonTest : leveltest::LevelWorld {
     eng::GameObject* ghost() { return t.world.findWithTag("Player"); }
+    // Where the room set-up put the ghost, before it starts to float after
+    // its target: read in the loaded event, after the singleton's handler.
+    eng::Vec3 placed{NAN, NAN, NAN};
+    void watchPlacement() {
+        t.world.sceneLoaded.add([this](const eng::SceneInfo&) {
+            if (eng::GameObject* g = ghost()) placed = g->transform()->position();
+        });
+    }
     eng::Vec3 cameraPos() { return eng::Camera::main()->transform()->position(); }
     // A started game standing in the hall, its fade-in over.
     GameSingleton* inHall() {
@@ -60,6 +68,7 @@ TEST_P(StartingAGame, GoesThroughTheLoaderToTheRoomItNames) {
     EXPECT_TRUE(gs->gameObject()->persistent());
     gs->setNextLevelName(c.room);
 
+    watchPlacement();
     ASSERT_TRUE(loadScene("SceneLoader"));
     EXPECT_TRUE(t.log.contains("SceneLoader!!!"));
     t.runFor(0.45f);
@@ -72,7 +81,7 @@ TEST_P(StartingAGame, GoesThroughTheLoaderToTheRoomItNames) {
     EXPECT_EQ(gs->CurrentLevelName(), c.room);
     ASSERT_NE(ghost(), nullptr);
     EXPECT_EQ(ghost()->name(), "ghostie");
-    expectNear(ghost()->transform()->position(), {0, 0, -4}, "entered without a portal: the ghost at the camera");
+    expectNear(placed, {0, 0, -4}, "entered without a portal: the ghost at the camera");
     const auto& rooms = gs->GameDataManager()->rooms;
     EXPECT_EQ(std::count(rooms.begin(), rooms.end(), c.room), 1);
     if (!c.newGame)
@@ -210,12 +219,13 @@ TEST_P(ArrivingThrough, APortalUsesTheMarkerOfTheRoomLeftAndThePortalAndOffsetsA
     const Arrival& c = GetParam();
     GameSingleton* gs = inHall();
     gs->setPositionGhost(c.positionGhost);
+    watchPlacement();
     gs->OnPortalClick(c.portal, "01_02_salon");
     ASSERT_TRUE(runUntilScene("01_02_salon", 80));
 
     expectNear(cameraPos(), c.camera, "camera");
     ASSERT_NE(ghost(), nullptr);
-    expectNear(ghost()->transform()->position(), c.ghost, "ghost");
+    expectNear(placed, c.ghost, "ghost");
     EXPECT_TRUE(gs->_fromPortal.empty());
     auto* gc = ghost()->getComponent<GhostieComponent>();
     if (!c.marker) {
