@@ -46,6 +46,7 @@ struct CanvasView {
     Vec2 toScreen(Vec3 world) const;
     Vec3 toWorld(Vec2 screen) const;
     static CanvasView fromCamera(const CameraView& v);
+    bool operator==(const CanvasView&) const = default;
 };
 
 class Canvas : public Component {

@@ -8,6 +8,7 @@
 #include "engine/scene/Registry.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiDrawCache.h"
 
 namespace eng {
 
@@ -71,8 +72,14 @@ const UiMesh& Graphic::mesh(float pixelsPerUnit) {
         builtDirty_ = dirty_;
         builtLayout_ = layout;
         builtPpu_ = pixelsPerUnit;
+        ++meshGeneration_;
     }
     return mesh_;
+}
+
+UiDrawCache& Graphic::drawCache() {
+    if (!drawCache_) drawCache_ = std::make_unique<UiDrawCache>();
+    return *drawCache_;
 }
 
 bool Graphic::hitsLocal(Vec2 p) const {

@@ -9,6 +9,7 @@
 // change the tint over time, in unscaled time when asked, and leave color()
 // alone, as the game expects from them.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -19,6 +20,7 @@ namespace eng {
 class Canvas;
 class RectTransform;
 class Texture;
+struct UiDrawCache;
 
 struct UiVertex {
     Vec2 position;  // local space of the graphic's rectangle
@@ -80,6 +82,9 @@ public:
     const UiMesh& mesh(float pixelsPerUnit);
     // Does a point in local space hit it? (Its rectangle by default.)
     virtual bool hitsLocal(Vec2 local) const;
+    // Bumped each time the mesh is built again.
+    uint64_t meshGeneration() const { return meshGeneration_; }
+    UiDrawCache& drawCache();
 
 protected:
     // Subclasses that depend on the pixel density (texts) say so.
@@ -96,7 +101,9 @@ private:
     } fade_;
     UiMesh mesh_;
     uint64_t dirty_ = 1, builtDirty_ = 0, builtLayout_ = 0;
+    uint64_t meshGeneration_ = 0;
     float builtPpu_ = 0;
+    std::unique_ptr<UiDrawCache> drawCache_;
 };
 
 }  // namespace eng

@@ -19,10 +19,18 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextLayout.h"
+#include "engine/ui/UiDrawCache.h"
 
 namespace eng {
 
 namespace {
+
+// Generations of kept pictures are unique for the run, so that a graphic
+// that outlived one UI system never takes a picture of another for its own.
+uint64_t nextGeneration() {
+    static uint64_t g = 0;
+    return ++g;
+}
 
 UiSystem*& currentSlot() {
     static UiSystem* s = nullptr;
@@ -62,36 +70,8 @@ private:
     Pass pass_;
 };
 
-struct UiSystem::Batch {
-    const Texture* texture = nullptr;
-    bool clipped = false;
-    SDL_Rect clip{};
-    std::vector<SDL_Vertex> vertices;
-    std::vector<int> indices;
-    bool clipSet = false;
-
-    void flush(DrawContext& ctx, DrawStats& stats) {
-        if (indices.empty()) return;
-        if (clipped) {
-            SDL_RenderSetClipRect(ctx.sdl, &clip);
-            clipSet = true;
-        } else if (clipSet) {
-            SDL_RenderSetClipRect(ctx.sdl, nullptr);
-            clipSet = false;
-        }
-        ctx.drawTriangles(texture, vertices.data(), int(vertices.size()), indices.data(), int(indices.size()));
-        ++stats.batches;
-        vertices.clear();
-        indices.clear();
-    }
-    bool same(const Texture* t, bool c, const SDL_Rect& r) const {
-        if (t != texture || c != clipped) return false;
-        return !c || (r.x == clip.x && r.y == clip.y && r.w == clip.w && r.h == clip.h);
-    }
-};
-
 UiSystem::UiSystem(World& world, RenderSystem* render)
-    : world_(world), render_(render), events_(std::make_unique<EventSystem>(*this)), batch_(std::make_unique<Batch>()) {
+    : world_(world), render_(render), events_(std::make_unique<EventSystem>(*this)), composedGeneration_(nextGeneration()) {
     currentSlot() = this;
     world_.addSystem(this);
     under_ = std::make_unique<Pass_>(*this, Pass::UnderFades);
@@ -253,14 +233,218 @@ void UiSystem::draw(DrawContext& ctx, Pass pass) {
     layoutCanvases();
     collect(entries_);
     const bool overlay = pass == Pass::OverFades;
+    clipSet_ = false;
     for (const Entry& e : entries_)
         if (e.overlay == overlay) drawEntry(ctx, e);
     if (overlay) drawLabels(ctx);
-    batch_->flush(ctx, stats_);
-    if (batch_->clipSet) {
-        SDL_RenderSetClipRect(ctx.sdl, nullptr);
-        batch_->clipSet = false;
+    if (clipSet_) SDL_RenderSetClipRect(ctx.sdl, nullptr);
+    clipSet_ = false;
+}
+
+void UiSystem::setClip(DrawContext& ctx, bool clipped, const SDL_Rect& r) {
+    if (!clipped) {
+        if (clipSet_) SDL_RenderSetClipRect(ctx.sdl, nullptr);
+        clipSet_ = false;
+        return;
     }
+    if (clipSet_ && r.x == clip_.x && r.y == clip_.y && r.w == clip_.w && r.h == clip_.h) return;
+    SDL_RenderSetClipRect(ctx.sdl, &r);
+    clip_ = r;
+    clipSet_ = true;
+}
+
+// A picture of one white pixel: untextured graphics draw through it, so
+// that every quad goes the same fast way.
+static const Texture& whitePixel() {
+    static std::shared_ptr<Texture> t = Texture::fromSurface(makeSurface(1, 1, 255, 255, 255, 255));
+    return *t;
+}
+
+
+namespace {
+bool upright(const SDL_Vertex* c) {
+    return c[0].position.x == c[1].position.x && c[2].position.x == c[3].position.x &&
+           c[1].position.y == c[2].position.y && c[0].position.y == c[3].position.y;
+}
+bool sameColour(SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+}  // namespace
+
+bool UiSystem::drawFills(DrawContext& ctx) {
+    // Plain colours fill rectangles, which no renderer needs a picture for.
+    for (size_t q = 0; q < verts_.size(); q += 4)
+        if (!upright(&verts_[q]) || !sameColour(verts_[q].color, verts_[q + 1].color) ||
+            !sameColour(verts_[q].color, verts_[q + 2].color) || !sameColour(verts_[q].color, verts_[q + 3].color))
+            return false;
+    for (size_t q = 0; q < verts_.size(); q += 4) {
+        const SDL_Vertex* c = &verts_[q];
+        const float x0 = std::min(c[0].position.x, c[2].position.x), x1 = std::max(c[0].position.x, c[2].position.x);
+        const float y0 = std::min(c[0].position.y, c[2].position.y), y1 = std::max(c[0].position.y, c[2].position.y);
+        if (x1 <= x0 || y1 <= y0) continue;
+        const SDL_Color col = c[0].color;
+        SDL_SetRenderDrawBlendMode(ctx.sdl, col.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(ctx.sdl, col.r, col.g, col.b, col.a);
+        const SDL_FRect r{x0, y0, x1 - x0, y1 - y0};
+        SDL_RenderFillRectF(ctx.sdl, &r);
+        ++stats_.batches;
+    }
+    return true;
+}
+
+// The software renderer scales and tints a picture slowly but copies one
+// pixel for pixel fast: a graphic made of upright quads in one colour (a
+// nine-sliced panel, a scaled sprite, a tinted text) is drawn from a
+// picture made once at its size on the screen, colour included, and kept
+// while it is drawn the same.
+bool UiSystem::drawComposed(DrawContext& ctx, const Texture& tex, UiDrawCache& dc) {
+    SDL_Surface* src = tex.pixels();
+    if (!src || verts_.empty()) return false;
+    const SDL_Color col = verts_[0].color;
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (size_t q = 0; q < verts_.size(); q += 4) {
+        const SDL_Vertex* c = &verts_[q];
+        if (!upright(c)) return false;
+        for (int k = 0; k < 4; ++k) {
+            if (!sameColour(c[k].color, col)) return false;
+            x0 = std::min(x0, c[k].position.x);
+            y0 = std::min(y0, c[k].position.y);
+            x1 = std::max(x1, c[k].position.x);
+            y1 = std::max(y1, c[k].position.y);
+        }
+    }
+    const int w = int(x1 - x0), h = int(y1 - y0);
+    if (w <= 0 || h <= 0 || int64_t(w) * h > 2048 * 2048) return false;
+    const float tw = float(tex.width()), th = float(tex.height());
+
+    Composed* found = nullptr;
+    if (dc.composed && dc.composedGeneration == composedGeneration_) {
+        found = static_cast<Composed*>(const_cast<void*>(dc.composed));
+        if (found->key.empty() || found->key[0] != int64_t(tex.serial())) found = nullptr;
+    }
+    if (!found) found = findComposed(tex, src, col, x0, y0, w, h, tw, th);
+    if (!found) return false;
+    dc.composed = found;
+    dc.composedGeneration = composedGeneration_;
+    found->lastUse = ++useCounter_;
+    return blitComposed(ctx, *found, x0, y0, x1, y1, w, h);
+}
+
+UiSystem::Composed* UiSystem::findComposed(const Texture& tex, SDL_Surface* src, SDL_Color col, float x0, float y0, int w,
+                                           int h, float tw, float th) {
+    // The key: the picture, the colour, and each quad's place and source.
+    composeKey_.clear();
+    composeKey_.push_back(int64_t(tex.serial()));
+    composeKey_.push_back((int64_t(col.r) << 24) | (int64_t(col.g) << 16) | (int64_t(col.b) << 8) | col.a);
+    composeKey_.push_back((int64_t(w) << 32) | h);
+    for (size_t q = 0; q < verts_.size(); q += 4) {
+        const SDL_Vertex* c = &verts_[q];
+        // Corners: 0 lower-left, 2 upper-right on the screen (y grows down).
+        const float u0 = c[0].tex_coord.x, u1 = c[2].tex_coord.x, v0 = c[2].tex_coord.y, v1 = c[0].tex_coord.y;
+        const bool mirrored = (c[2].position.x < c[0].position.x) != (u1 < u0) ||
+                              (c[2].position.y < c[0].position.y) != (v0 < v1);
+        if (mirrored) return nullptr;
+        const int qx0 = int(std::min(c[0].position.x, c[2].position.x) - x0);
+        const int qy0 = int(std::min(c[0].position.y, c[2].position.y) - y0);
+        const int qx1 = int(std::max(c[0].position.x, c[2].position.x) - x0);
+        const int qy1 = int(std::max(c[0].position.y, c[2].position.y) - y0);
+        const int sx = int(std::lround(std::min(u0, u1) * tw)), sy = int(std::lround(std::min(v0, v1) * th));
+        const int sw = int(std::lround(std::fabs(u1 - u0) * tw)), sh = int(std::lround(std::fabs(v1 - v0) * th));
+        composeKey_.push_back((int64_t(qx0) << 32) | uint32_t(qy0));
+        composeKey_.push_back((int64_t(qx1) << 32) | uint32_t(qy1));
+        composeKey_.push_back((int64_t(sx) << 32) | uint32_t(sy));
+        composeKey_.push_back((int64_t(sw) << 32) | uint32_t(sh));
+    }
+    uint64_t hash = 1469598103934665603ull;
+    for (int64_t k : composeKey_) hash = (hash ^ uint64_t(k)) * 1099511628211ull;
+
+    Composed* found = nullptr;
+    auto range = composed_.equal_range(hash);
+    for (auto i = range.first; i != range.second; ++i)
+        if (i->second.key == composeKey_) found = &i->second;
+    if (!found) {
+        SurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+        if (!out) return nullptr;
+        SDL_FillRect(out.get(), nullptr, 0);
+        SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
+        SDL_SetSurfaceColorMod(src, col.r, col.g, col.b);
+        SDL_SetSurfaceAlphaMod(src, col.a);
+        for (size_t k = 3; k + 3 < composeKey_.size(); k += 4) {
+            SDL_Rect d{int(composeKey_[k] >> 32), int(int32_t(composeKey_[k])), 0, 0};
+            d.w = int(composeKey_[k + 1] >> 32) - d.x;
+            d.h = int(int32_t(composeKey_[k + 1])) - d.y;
+            SDL_Rect sr{int(composeKey_[k + 2] >> 32), int(int32_t(composeKey_[k + 2])), int(composeKey_[k + 3] >> 32),
+                        int(int32_t(composeKey_[k + 3]))};
+            if (d.w <= 0 || d.h <= 0 || sr.w <= 0 || sr.h <= 0) continue;
+            if (sr.w == d.w && sr.h == d.h) SDL_BlitSurface(src, &sr, out.get(), &d);
+            else SDL_BlitScaled(src, &sr, out.get(), &d);
+        }
+        SDL_SetSurfaceColorMod(src, 255, 255, 255);
+        SDL_SetSurfaceAlphaMod(src, 255);
+        Composed c;
+        c.key = composeKey_;
+        c.opaqueFrom = c.opaqueTo = 0;
+        // Rows opaque from edge to edge (the inside of a panel) are copied
+        // without blending, which costs the software renderer most.
+        {
+            const auto* px = static_cast<const uint8_t*>(out->pixels);
+            auto rowOpaque = [&](int y) {
+                const auto* row = reinterpret_cast<const uint32_t*>(px + size_t(y) * size_t(out->pitch));
+                for (int x = 0; x < w; ++x)
+                    if ((row[x] >> 24) != 0xFF) return false;
+                return true;
+            };
+            int top = 0;
+            while (top < h && !rowOpaque(top)) ++top;
+            int bottom = h;
+            while (bottom > top && !rowOpaque(bottom - 1)) --bottom;
+            bool solid = bottom - top >= 8;
+            for (int y = top; solid && y < bottom; ++y) solid = rowOpaque(y);
+            if (solid) {
+                c.opaqueFrom = top;
+                c.opaqueTo = bottom;
+            }
+        }
+        c.picture = Texture::fromSurface(std::move(out));
+        if (!c.picture) return nullptr;
+        // Kept pictures are few; past the bound the least recently drawn go.
+        if (composed_.size() >= 512) {
+            auto oldest = composed_.begin();
+            for (auto i = composed_.begin(); i != composed_.end(); ++i)
+                if (i->second.lastUse < oldest->second.lastUse) oldest = i;
+            composed_.erase(oldest);
+            composedGeneration_ = nextGeneration();
+        }
+        // Growing the table moves nothing (its nodes stay), so graphics
+        // may keep pointing at their pictures.
+        found = &composed_.emplace(hash, std::move(c))->second;
+    }
+    return found;
+}
+
+bool UiSystem::blitComposed(DrawContext& ctx, Composed& c, float x0, float y0, float x1, float y1, int w, int h) {
+    Composed* found = &c;
+    if (found->opaqueTo > found->opaqueFrom && !found->picture->opaque()) {
+        SDL_Texture* t = ctx.textures->get(*found->picture);
+        if (!t) return false;
+        SDL_SetTextureColorMod(t, 255, 255, 255);
+        SDL_SetTextureAlphaMod(t, 255);
+        const int bands[4] = {0, found->opaqueFrom, found->opaqueTo, h};
+        for (int b = 0; b < 3; ++b) {
+            if (bands[b + 1] <= bands[b]) continue;
+            SDL_SetTextureBlendMode(t, b == 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            const SDL_Rect sr{0, bands[b], w, bands[b + 1] - bands[b]};
+            const SDL_FRect dr{x0, y0 + float(bands[b]), float(w), float(bands[b + 1] - bands[b])};
+            SDL_RenderCopyF(ctx.sdl, t, &sr, &dr);
+            ++stats_.batches;
+        }
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        return true;
+    }
+    const SDL_Color white{255, 255, 255, 255};
+    const SDL_Vertex q[4] = {{{x0, y1}, white, {0, 1}}, {{x0, y0}, white, {0, 0}}, {{x1, y0}, white, {1, 0}},
+                             {{x1, y1}, white, {1, 1}}};
+    ctx.drawQuad(*found->picture, q);
+    ++stats_.batches;
+    return true;
 }
 
 void UiSystem::drawEntry(DrawContext& ctx, const Entry& e) {
@@ -274,14 +458,18 @@ void UiSystem::drawEntry(DrawContext& ctx, const Entry& e) {
         Color mul = g->tint();
         mul.a *= it.alpha;
         if (mul.a <= 0) continue;
-        const Mat4& m = g->transform()->localToWorldMatrix();
-        const Vec2 o = view.toScreen(m.transformPoint({0, 0, 0}));
-        const Vec2 up = view.toScreen(m.transformPoint({0, 1, 0}));
-        const float ppu = (up - o).length();
+        UiDrawCache& dc = g->drawCache();
+        const uint64_t tv = g->transform()->version();
+        const bool placed = dc.valid && dc.transformVersion == tv && dc.outputHeight == outH && dc.view == view;
+        const float ppu = placed ? dc.pixelsPerUnit : [&] {
+            const Mat4& m = g->transform()->localToWorldMatrix();
+            const Vec2 o = view.toScreen(m.transformPoint({0, 0, 0}));
+            const Vec2 up = view.toScreen(m.transformPoint({0, 1, 0}));
+            return (up - o).length();
+        }();
         const UiMesh& mesh = g->mesh(ppu);
         if (mesh.indices.empty()) continue;
 
-        const size_t base = batch_->vertices.size();
         // Clip in output pixels (SDL's origin is the top-left corner).
         SDL_Rect clip{};
         if (it.clipped) {
@@ -290,45 +478,81 @@ void UiSystem::drawEntry(DrawContext& ctx, const Entry& e) {
             clip = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
             if (clip.w == 0 || clip.h == 0) continue;
         }
-        const Texture* tex = g->mainTexture();
-        if (!batch_->same(tex, it.clipped, clip)) {
-            batch_->flush(ctx, stats_);
-            batch_->texture = tex;
-            batch_->clipped = it.clipped;
-            batch_->clip = clip;
+        const bool quads = mesh.vertices.size() % 4 == 0 && mesh.indices.size() == mesh.vertices.size() / 4 * 6;
+        if (!(placed && dc.meshGeneration == g->meshGeneration())) {
+            // Place the vertices again: the graphic, its mesh or the view changed.
+            const Mat4& m = g->transform()->localToWorldMatrix();
+            dc.vertices.clear();
+            for (const UiVertex& v : mesh.vertices) {
+                const Vec2 sp = view.toScreen(m.transformPoint({v.position.x, v.position.y, 0}));
+                SDL_Vertex sv;
+                sv.position = {sp.x, outH - sp.y};
+                sv.tex_coord = {v.uv.x, v.uv.y};
+                dc.vertices.push_back(sv);
+            }
+            if (mesh.snap && !dc.vertices.empty()) {
+                const SDL_FPoint p = dc.vertices.front().position;
+                const float dx = std::round(p.x) - p.x, dy = std::round(p.y) - p.y;
+                for (SDL_Vertex& v : dc.vertices) {
+                    v.position.x += dx;
+                    v.position.y += dy;
+                }
+            }
+            // Whole pixels: slices side by side then meet without a seam,
+            // and upright quads go as rectangle copies.
+            if (quads)
+                for (SDL_Vertex& v : dc.vertices) v.position = {std::round(v.position.x), std::round(v.position.y)};
+            dc.lx = dc.ly = 1e30f;
+            dc.hx = dc.hy = -1e30f;
+            for (const SDL_Vertex& v : dc.vertices) {
+                dc.lx = std::min(dc.lx, v.position.x);
+                dc.ly = std::min(dc.ly, v.position.y);
+                dc.hx = std::max(dc.hx, v.position.x);
+                dc.hy = std::max(dc.hy, v.position.y);
+            }
+            dc.valid = true;
+            dc.transformVersion = tv;
+            dc.meshGeneration = g->meshGeneration();
+            dc.view = view;
+            dc.outputHeight = outH;
+            dc.pixelsPerUnit = ppu;
+            dc.tint = Color{-1, -1, -1, -1};
+            dc.composed = nullptr;
         }
-        const size_t first = batch_->vertices.size();
-        float lx = 1e30f, ly = 1e30f, hx = -1e30f, hy = -1e30f;
-        for (const UiVertex& v : mesh.vertices) {
-            const Vec2 s = view.toScreen(m.transformPoint({v.position.x, v.position.y, 0}));
-            SDL_Vertex sv;
-            sv.position = {s.x, outH - s.y};
-            const Color c = v.color * mul;
-            sv.color = {c.r8(), c.g8(), c.b8(), c.a8()};
-            sv.tex_coord = {v.uv.x, v.uv.y};
-            lx = std::min(lx, sv.position.x);
-            ly = std::min(ly, sv.position.y);
-            hx = std::max(hx, sv.position.x);
-            hy = std::max(hy, sv.position.y);
-            batch_->vertices.push_back(sv);
+        if (!(dc.tint == mul)) {
+            for (size_t k = 0; k < dc.vertices.size(); ++k) {
+                const Color c = mesh.vertices[k].color * mul;
+                dc.vertices[k].color = {c.r8(), c.g8(), c.b8(), c.a8()};
+            }
+            dc.tint = mul;
+            dc.composed = nullptr;
         }
         // Off the output, or outside its clip: nothing to draw.
-        bool visible = hx > 0 && lx < outW && hy > 0 && ly < outH;
+        bool visible = dc.hx > 0 && dc.lx < outW && dc.hy > 0 && dc.ly < outH;
         if (visible && it.clipped)
-            visible = hx > clip.x && lx < clip.x + clip.w && hy > clip.y && ly < clip.y + clip.h;
-        if (!visible) {
-            batch_->vertices.resize(base);
-            continue;
-        }
-        if (mesh.snap && first < batch_->vertices.size()) {
-            const SDL_FPoint p = batch_->vertices[first].position;
-            const float dx = std::round(p.x) - p.x, dy = std::round(p.y) - p.y;
-            for (size_t k = first; k < batch_->vertices.size(); ++k) {
-                batch_->vertices[k].position.x += dx;
-                batch_->vertices[k].position.y += dy;
+            visible = dc.hx > clip.x && dc.lx < clip.x + clip.w && dc.hy > clip.y && dc.ly < clip.y + clip.h;
+        if (!visible) continue;
+        verts_ = dc.vertices;
+        setClip(ctx, it.clipped, clip);
+        const Texture* tex = g->mainTexture();
+        const Texture& pic = tex ? *tex : whitePixel();
+        if (quads) {
+            if (!tex && drawFills(ctx)) {
+                ++stats_.graphics;
+                continue;
             }
+            if (tex && ctx.softwareRenderer && drawComposed(ctx, *tex, dc)) {
+                ++stats_.graphics;
+                continue;
+            }
+            for (size_t q = 0; q < verts_.size(); q += 4) {
+                ctx.drawQuad(pic, &verts_[q]);
+                ++stats_.batches;
+            }
+        } else {
+            ctx.drawTriangles(&pic, verts_.data(), int(verts_.size()), mesh.indices.data(), int(mesh.indices.size()));
+            ++stats_.batches;
         }
-        for (int idx : mesh.indices) batch_->indices.push_back(int(first) + idx);
         ++stats_.graphics;
     }
 }
@@ -356,20 +580,12 @@ void UiSystem::drawLabels(DrawContext& ctx) {
             if (!entry.texture) continue;
             const float x0 = std::round(l.rect.x), y0 = std::round(l.rect.y);
             const float x1 = x0 + float(entry.texture->width()), y1 = y0 + float(entry.texture->height());
-            SDL_Rect clip{int(x0), int(y0), std::max(0, int(l.rect.width)), std::max(0, int(l.rect.height))};
-            if (!batch_->same(entry.texture.get(), true, clip)) {
-                batch_->flush(ctx, stats_);
-                batch_->texture = entry.texture.get();
-                batch_->clipped = true;
-                batch_->clip = clip;
-            }
-            const int first = int(batch_->vertices.size());
+            setClip(ctx, true, SDL_Rect{int(x0), int(y0), std::max(0, int(l.rect.width)), std::max(0, int(l.rect.height))});
             const SDL_Color white{255, 255, 255, 255};
-            batch_->vertices.push_back({{x0, y1}, white, {0, 1}});
-            batch_->vertices.push_back({{x0, y0}, white, {0, 0}});
-            batch_->vertices.push_back({{x1, y0}, white, {1, 0}});
-            batch_->vertices.push_back({{x1, y1}, white, {1, 1}});
-            for (int i : {0, 1, 2, 2, 3, 0}) batch_->indices.push_back(first + i);
+            const SDL_Vertex q[4] = {{{x0, y1}, white, {0, 1}}, {{x0, y0}, white, {0, 0}}, {{x1, y0}, white, {1, 0}},
+                                     {{x1, y1}, white, {1, 1}}};
+            ctx.drawQuad(*entry.texture, q);
+            ++stats_.batches;
         }
     }
     // Labels no longer asked for let their pictures go.

@@ -9,7 +9,12 @@
 //   frame end    the frame's typed text and immediate labels are dropped.
 // One UI system per world; it must not outlive the world or the render
 // system it draws through.
+#include <SDL_rect.h>
+#include <SDL_render.h>
+
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Event.h"
@@ -22,6 +27,7 @@
 namespace eng {
 
 class Graphic;
+struct UiDrawCache;
 
 struct UiRaycastHit {
     Graphic* graphic = nullptr;
@@ -62,7 +68,7 @@ public:
 
     struct DrawStats {
         int graphics = 0;  // graphics drawn
-        int batches = 0;   // calls to the device
+        int batches = 0;   // draw calls
     };
     const DrawStats& lastDraw() const { return stats_; }
 
@@ -100,9 +106,25 @@ private:
     mutable std::vector<Entry> rayEntries_;
     int64_t collectedFrame_ = -1;
     DrawStats stats_;
-    // Batching state while drawing.
-    struct Batch;
-    std::unique_ptr<Batch> batch_;
+    void setClip(DrawContext& ctx, bool clipped, const SDL_Rect& r);
+    bool drawFills(DrawContext& ctx);
+    bool drawComposed(DrawContext& ctx, const Texture& tex, UiDrawCache& dc);
+    struct Composed {
+        std::vector<int64_t> key;
+        std::shared_ptr<Texture> picture;
+        uint64_t lastUse = 0;
+        int opaqueFrom = 0, opaqueTo = 0;  // rows opaque edge to edge
+    };
+    Composed* findComposed(const Texture& tex, SDL_Surface* src, SDL_Color col, float x0, float y0, int w, int h, float tw,
+                           float th);
+    bool blitComposed(DrawContext& ctx, Composed& c, float x0, float y0, float x1, float y1, int w, int h);
+    std::unordered_multimap<uint64_t, Composed> composed_;
+    uint64_t composedGeneration_;
+    std::vector<int64_t> composeKey_;
+    uint64_t useCounter_ = 0;
+    bool clipSet_ = false;
+    SDL_Rect clip_{};
+    std::vector<SDL_Vertex> verts_;  // reused from graphic to graphic
 };
 
 // The app's way in: joins `world` (after the input system) and draws
