@@ -14,6 +14,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputSystem.h"
+#include "engine/path/PathSystem.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/GameService.h"
@@ -23,6 +24,7 @@
 #include "engine/render/SortingLayers.h"
 #include "engine/scene/World.h"
 #include "engine/skeletal/SkeletonSystem.h"
+#include "engine/ui/UiSystem.h"
 
 namespace {
 
@@ -204,7 +206,9 @@ int main(int argc, char** argv) {
     eng::SkeletonSystem skeletons(world);
     eng::AudioSystem audio;
     world.addSystem(&audio);
+    eng::PathSystem paths(world);
     eng::RenderSystem render(world, std::move(backend));
+    eng::UiSystem ui(world, &render);
     world.addSystem(&prefs);
     world.addSystem(&service);
 
