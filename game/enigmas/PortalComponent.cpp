@@ -4,4 +4,5 @@
 
 VELMOR_COMPONENT(PortalComponent, "PortalComponent", "Component") {
     c.field("canIPassWithObject", &PortalComponent::canIPassWithObject);
+    c.field("targetTransitionTransforms", &PortalComponent::targetTransitionTransforms);
 }
