@@ -102,6 +102,8 @@ struct ContactPair {
     uint64_t key = 0;
     Collider2D* a = nullptr;  // the older collider
     Collider2D* b = nullptr;
+    const GameObject* objectA = nullptr;  // their objects, fetched ahead of the callbacks
+    const GameObject* objectB = nullptr;
     bool trigger = false;
     bool heard = false;       // a component on one side listens
     int count = 0;            // touching solver contacts (several fixtures make several)
@@ -177,6 +179,8 @@ struct PhysicsSystem::State final : b2ContactListener, b2ContactFilter {
             p.key = k;
             p.a = a->serial_ < b->serial_ ? a : b;
             p.b = p.a == a ? b : a;
+            p.objectA = p.a->gameObject();
+            p.objectB = p.b->gameObject();
             p.trigger = trigger;
             p.heard = !a->receivers_.empty() || !b->receivers_.empty();
             pairs.push_back(p);
@@ -202,11 +206,13 @@ struct PhysicsSystem::State final : b2ContactListener, b2ContactFilter {
     struct Watch {
         const GameObject* object;
         int layer;
-        size_t components;  // count when the listeners were last worked out
-        uint64_t frame;     // frame they were worked out in
-        uint32_t churn;     // freed physics components by then
+        uint32_t components;  // count when the listeners were last worked out
     };
     std::vector<Watch> watch;
+    // Frame and freed physics components as of the last look: when either
+    // moved on, every collider's listeners are looked at.
+    uint64_t watchedFrame = ~0ull;
+    uint32_t watchedChurn = 0;
     std::vector<Rigidbody2D*> bodies;
     std::vector<Collider2D*> dirtyColliders;
     std::vector<Rigidbody2D*> dirtyBodies;
@@ -361,7 +367,7 @@ void PhysicsSystem::addCollider(Collider2D* c) {
     c->layer_ = c->gameObject()->layer();
     c->index_ = int(s_->colliders.size());
     s_->colliders.push_back(c);
-    s_->watch.push_back({c->gameObject(), c->layer_, ~size_t(0), 0, 0});
+    s_->watch.push_back({c->gameObject(), c->layer_, ~0u});
     c->rebuild_ = true;
     colliderDirty(c);
 }
@@ -681,21 +687,25 @@ void PhysicsSystem::buildFixtures(Collider2D* c, Rigidbody2D* rb, const float to
 
 void PhysicsSystem::refreshWatch() {
     auto& watch = s_->watch;
+    if (s_->watchedFrame != frames_ || s_->watchedChurn != componentChurn_) {
+        s_->watchedFrame = frames_;
+        s_->watchedChurn = componentChurn_;
+        for (auto& w : watch) w.components = ~0u;
+    }
     bool listenersChanged = false;
-    for (size_t i = 0; i < watch.size(); ++i) {
+    const size_t n = watch.size();
+    for (size_t i = 0; i < n; ++i) {
         auto& w = watch[i];
         const int layer = w.object->layer();
-        const size_t count = w.object->components().size();
-        if (layer != w.layer) {
+        const uint32_t count = uint32_t(w.object->components().size());
+        if (layer != w.layer) [[unlikely]] {
             w.layer = layer;
             Collider2D* c = s_->colliders[i];
             c->layer_ = layer;
             for (b2Fixture* f : c->fixtures_) f->Refilter();
         }
-        if (count != w.components || w.frame != frames_ || w.churn != componentChurn_) {
+        if (count != w.components) [[unlikely]] {
             w.components = count;
-            w.frame = frames_;
-            w.churn = componentChurn_;
             listenersChanged |= refreshListeners(s_->colliders[i]);
         }
     }
@@ -822,6 +832,12 @@ void PhysicsSystem::raiseContacts() {
                 enters.push_back({p.a, p.b, p.a->epoch_, p.b->epoch_, p.trigger});
             } else if (p.heard) {
                 stays.push_back(uint32_t(i));
+                // Fetched now, all at once, rather than one after the other
+                // when the callbacks come.
+                __builtin_prefetch(p.a);
+                __builtin_prefetch(p.b);
+                __builtin_prefetch(p.objectA);
+                __builtin_prefetch(p.objectB);
             }
             ++i;
         } else {
