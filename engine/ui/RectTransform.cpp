@@ -47,7 +47,14 @@ void RectTransform::bind() const {
     std::erase(pending(), this);
     const_cast<RectTransform*>(this)->wantTransformEvents();
     lastParent_ = transform()->parent();
-    apply();
+    if (anchored_.given || driven_) {
+        apply();
+    } else {
+        const Vec3 lp = transform()->localPosition();
+        anchored_.value = lp.xy() - anchorReference(parentRectValue());
+        anchored_.given = true;
+        written_ = lp.xy();
+    }
 }
 
 Rect RectTransform::parentRectValue() const {
@@ -77,7 +84,7 @@ Vec2 RectTransform::anchorReference(const Rect& p) const {
 void RectTransform::apply() const {
     if (driven_ || !gameObject()) return;
     Transform* t = transform();
-    const Vec2 lp = anchorReference(parentRectValue()) + anchoredPosition_;
+    const Vec2 lp = anchorReference(parentRectValue()) + anchored_.value;
     written_ = lp;
     const Vec3 cur = t->localPosition();
     if (cur.x != lp.x || cur.y != lp.y) {
@@ -112,26 +119,26 @@ void RectTransform::transformChanged() {
         if (lp.x == written_.x && lp.y == written_.y) {
             apply();
         } else {
-            anchoredPosition_ = lp.xy() - anchorReference(parentRectValue());
+            anchored_.value = lp.xy() - anchorReference(parentRectValue());
             written_ = lp.xy();
         }
         changed();
         return;
     }
     if (lp.x != written_.x || lp.y != written_.y) {
-        anchoredPosition_ = lp.xy() - anchorReference(parentRectValue());
+        anchored_.value = lp.xy() - anchorReference(parentRectValue());
         written_ = lp.xy();
     }
 }
 
 Vec2 RectTransform::anchoredPosition() const {
     bind();
-    return anchoredPosition_;
+    return anchored_.value;
 }
 
 void RectTransform::setAnchoredPosition(Vec2 v) {
     bind();
-    anchoredPosition_ = v;
+    anchored_.value = v;
     apply();
 }
 
@@ -174,7 +181,7 @@ Vec2 RectTransform::offsetMax() const {
 void RectTransform::setOffsetMin(Vec2 v) {
     const Vec2 d = v - offsetMin();
     sizeDelta_ = sizeDelta_ - d;
-    anchoredPosition_ = anchoredPosition_ + Vec2{d.x * (1 - pivot_.x), d.y * (1 - pivot_.y)};
+    anchored_.value = anchored_.value + Vec2{d.x * (1 - pivot_.x), d.y * (1 - pivot_.y)};
     apply();
     changed();
 }
@@ -182,7 +189,7 @@ void RectTransform::setOffsetMin(Vec2 v) {
 void RectTransform::setOffsetMax(Vec2 v) {
     const Vec2 d = v - offsetMax();
     sizeDelta_ = sizeDelta_ + d;
-    anchoredPosition_ = anchoredPosition_ + Vec2{d.x * pivot_.x, d.y * pivot_.y};
+    anchored_.value = anchored_.value + Vec2{d.x * pivot_.x, d.y * pivot_.y};
     apply();
     changed();
 }
@@ -192,7 +199,7 @@ void RectTransform::fillParent() {
     anchorMin_ = {0, 0};
     anchorMax_ = {1, 1};
     sizeDelta_ = {0, 0};
-    anchoredPosition_ = {0, 0};
+    anchored_.value = {0, 0};
     apply();
     changed();
 }
@@ -265,13 +272,28 @@ void RectTransform::setDrivenSize(Vec2 s) {
     changed();
 }
 
+template <>
+struct FieldTraits<RectTransform::Anchored> {
+    static const char* typeName() { return "Vec2"; }
+    static bool read(RectTransform::Anchored& v, const nlohmann::json& j, LoadContext& c) {
+        if (!FieldTraits<Vec2>::read(v.value, j, c)) return false;
+        v.given = true;
+        return true;
+    }
+    static nlohmann::json write(const RectTransform::Anchored& v) { return FieldTraits<Vec2>::write(v.value); }
+    static void copy(RectTransform::Anchored& d, const RectTransform::Anchored& s, const CloneMap&) {
+        d.value = s.value;
+        d.given = true;
+    }
+};
+
 struct RectTransformFields {
     static void describe(ClassBuilder<RectTransform>& c) {
         c.field("anchorMin", &RectTransform::anchorMin_);
         c.field("anchorMax", &RectTransform::anchorMax_);
         c.field("pivot", &RectTransform::pivot_);
         c.field("sizeDelta", &RectTransform::sizeDelta_);
-        c.field("anchoredPosition", &RectTransform::anchoredPosition_);
+        c.field("anchoredPosition", &RectTransform::anchored_);
     }
 };
 

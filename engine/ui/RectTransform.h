@@ -18,9 +18,10 @@
 //
 // The RectTransform takes charge of the Transform when its object first
 // wakes up, at the next frame start, or when any of its members is used,
-// whichever comes first; until then the anchored position from the data
-// stands. So code that moves the Transform of a copy made inactive, before
-// it ever woke up, calls bind() first.
+// whichever comes first. Then an anchored position given by the data (or
+// copied from a template) places the object; without one the rectangle
+// keeps the object where it is. So code that moves the Transform of a copy
+// made inactive, before it ever woke up, calls bind() first.
 //
 // Scene fields: "anchorMin", "anchorMax", "pivot", "sizeDelta",
 // "anchoredPosition" (which places the object; the object's "position" only
@@ -29,6 +30,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/FieldTraits.h"
 
 namespace eng {
 
@@ -119,7 +121,15 @@ private:
     Vec2 anchorMax_{0.5f, 0.5f};
     Vec2 pivot_{0.5f, 0.5f};
     Vec2 sizeDelta_{100, 100};
-    mutable Vec2 anchoredPosition_{};
+    // The anchored position, and whether it came from data (a scene, a
+    // template, a copy): then it places the object when the rectangle
+    // binds; otherwise the rectangle takes it from where the Transform is.
+    struct Anchored {
+        Vec2 value;
+        bool given = false;
+    };
+    friend struct FieldTraits<Anchored>;
+    mutable Anchored anchored_;
 
     mutable bool bound_ = false;
     mutable bool writing_ = false;
