@@ -6,9 +6,13 @@
 // A trigger reports onTriggerEnter2D/Stay/Exit to the components of both
 // objects instead of colliding; two solid colliders report
 // onCollisionEnter2D/Stay/Exit. Contacts are raised after each fixed step,
-// and only where at least one side has a body. A collider that is disabled,
-// whose object is deactivated or destroyed, raises no callback from then on
-// (not even an exit); enabled again, it starts with an enter.
+// a stay in every step while the two touch, and only where one side has a
+// dynamic or kinematic body (two kinematic or static solid colliders do not
+// report). Only enabled components hear them; a component added during a
+// step hears from the next one. A collider that is disabled, whose object is
+// deactivated or destroyed (as soon as the destroy is asked for), raises no
+// callback from then on, not even an exit; enabled again, it starts with an
+// enter.
 //
 // Scene fields: "isTrigger", "offset", and per shape: "size" (box),
 // "radius" (circle), "points" (polygon: a simple outline; edge: a chain of

@@ -108,7 +108,6 @@ struct ContactPair {
     bool heard = false;       // a component on one side listens
     int count = 0;            // touching solver contacts (several fixtures make several)
     uint64_t sensedStep = 0;  // step in which the kinematic pass saw the two overlap
-    uint64_t enteredStep = 0; // step whose callbacks announced it
     bool wasTouching = false; // as of the last callbacks
 };
 
@@ -939,9 +938,14 @@ void PhysicsSystem::sortForPick(std::vector<Collider2D*>& v) const {
     for (size_t i = 0; i < v.size(); ++i) v[i] = keyed[i].second;
 }
 
+namespace {
+bool finitePoint(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+}  // namespace
+
 std::vector<Collider2D*> PhysicsSystem::overlapPoint(Vec2 point, uint32_t mask, bool firstOnly) {
-    syncTransforms();
     std::vector<Collider2D*> out;
+    if (!finitePoint(point)) return out;  // the solver's trees take no such boxes
+    syncTransforms();
     b2Vec2 p{point.x, point.y};
     b2AABB box;
     box.lowerBound = p - b2Vec2(1e-4f, 1e-4f);
@@ -974,6 +978,7 @@ std::vector<Collider2D*> overlapShape(const b2World& world, const b2Shape& shape
 
 std::vector<Collider2D*> PhysicsSystem::overlapCircle(Vec2 center, float radius, uint32_t mask, bool firstOnly) {
     if (!(radius > 0)) return overlapPoint(center, mask, firstOnly);
+    if (!finitePoint(center) || !std::isfinite(radius)) return {};
     syncTransforms();
     b2CircleShape circle;
     circle.m_p = {center.x, center.y};
@@ -990,6 +995,7 @@ std::vector<Collider2D*> PhysicsSystem::overlapCircle(Vec2 center, float radius,
 std::vector<Collider2D*> PhysicsSystem::overlapBox(Vec2 center, Vec2 size, float angle, uint32_t mask, bool firstOnly) {
     const float hx = std::fabs(size.x) / 2, hy = std::fabs(size.y) / 2;
     if (!(hx > 1e-4f) || !(hy > 1e-4f)) return overlapPoint(center, mask, firstOnly);
+    if (!finitePoint(center) || !std::isfinite(hx) || !std::isfinite(hy) || !std::isfinite(angle)) return {};
     syncTransforms();
     b2PolygonShape boxShape;
     boxShape.SetAsBox(hx, hy, {center.x, center.y}, angle * kDeg2Rad);
@@ -1020,10 +1026,11 @@ struct RayCollector final : b2RayCastCallback {
 std::vector<RaycastHit2D> PhysicsSystem::raycast(Vec2 origin, Vec2 direction, float distance, uint32_t mask,
                                                  bool firstOnly) {
     std::vector<RaycastHit2D> hits;
+    if (!finitePoint(origin)) return hits;
     const float len = direction.length();
     // Colliders that hold the origin are met at once.
     std::vector<Collider2D*> inside = overlapPoint(origin, mask, false);
-    const bool atPoint = !(len > 1e-6f) || !(distance > 0);
+    const bool atPoint = !(len > 1e-6f) || !std::isfinite(len) || !(distance > 0);
     const Vec2 dir = atPoint ? Vec2{} : direction / len;
     for (Collider2D* c : inside) hits.push_back({c, origin, -dir, 0, 0});
     if (!atPoint) {

@@ -1,4 +1,6 @@
 // Ray casts, the pick at a point and the overlap queries.
+#include <limits>
+
 #include "tests/engine/physics/PhysicsFixture.h"
 
 namespace eng::test {
@@ -55,6 +57,12 @@ TEST_F(PhysicsTest, RaysReportHitsInOrderWithinTheirReach) {
     EXPECT_EQ(Physics2D::raycastAll({0, 0}, {1, 0}, 10, ~(1u << 8)).size(), 2u);
     EXPECT_FALSE(Physics2D::raycast({0, 0}, {1, 0}, 1.4f));
     EXPECT_FALSE(Physics2D::raycast({0, 0}, {-1, 0}));
+    // A position gone wrong finds nothing rather than upsetting the solver.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_FALSE(Physics2D::raycast({nan, 0}, {1, 0}));
+    EXPECT_FALSE(Physics2D::raycast({0, 0}, {nan, 1}));
+    EXPECT_EQ(Physics2D::overlapCircle({0, nan}, 1), nullptr);
+    EXPECT_TRUE(Physics2D::overlapBoxAll({2, 0}, {1, 1}, nan).empty());
 
     // From inside a collider the ray meets it at once.
     RaycastHit2D inside = Physics2D::raycast({2, 0}, {1, 0}, 10);
