@@ -225,6 +225,52 @@ TEST_F(PhysicsTest, TriggerFlagChangeEndsTheCollisionAndStartsATrigger) {
     EXPECT_EQ(step(), (Lines{"ground: CollisionExit crate", "ground: TriggerEnter crate"}));
 }
 
+// Who listens is remembered between steps: components that come and go on
+// an object already touching must be heard, and never called once freed.
+TEST_F(PhysicsTest, ListenersThatComeAndGoAreHeardFromTheNextStep) {
+    GameObject* zone = object("zone", {0, 0, 0});
+    box(zone, {1, 1}, true);
+    GameObject* mover = object("mover", {0, 0, 0});
+    box(mover, {0.5f, 0.5f});
+    body(mover, RigidbodyType2D::Dynamic, 0);
+    EXPECT_TRUE(step().empty());
+    ContactJournal* first = listen(zone);
+    EXPECT_EQ(step(), (Lines{"zone: TriggerStay mover"}));
+    first->setEnabled(false);
+    EXPECT_TRUE(step().empty());
+    tw.world.destroy(first);
+    listen(mover);
+    EXPECT_EQ(step(), (Lines{"mover: TriggerStay zone"}));
+    // One listener freed and one added in its place, across a frame's end.
+    tw.world.destroy(mover->getComponent<ContactJournal>());
+    step();
+    listen(mover);
+    EXPECT_EQ(step(), (Lines{"mover: TriggerStay zone"}));
+    // And between two steps of one frame.
+    listen(zone);
+    journal.clear();
+    physics.fixedStep(0.02f);
+    EXPECT_EQ(journal, (Lines{"zone: TriggerStay mover", "mover: TriggerStay zone"}));
+}
+
+// Resting bodies sleep; a trigger moved onto one, or away from it, is still seen.
+TEST_F(PhysicsTest, TriggerMovedOntoASleepingBodyIsSeen) {
+    GameObject* ground = object("ground", {0, 0, 0});
+    box(ground, {10, 1});
+    GameObject* crate = object("crate", {0, 1, 0});
+    box(crate, {1, 1});
+    Rigidbody2D* rb = body(crate, RigidbodyType2D::Dynamic);
+    GameObject* zone = object("zone", {5, 5, 0});
+    box(zone, {2, 2}, true);
+    listen(zone);
+    tw.frames(100);
+    ASSERT_FALSE(rb->isAwake());
+    zone->transform()->setPosition({0, 1, 0});
+    EXPECT_EQ(step(), (Lines{"zone: TriggerEnter crate"}));
+    zone->transform()->setPosition({5, 5, 0});
+    EXPECT_EQ(step(), (Lines{"zone: TriggerExit crate"}));
+}
+
 TEST_F(PhysicsTest, IgnoredLayersNeitherCollideNorTrigger) {
     physics.configure(nlohmann::json::parse(R"({"layers": {"8": "Obstacle", "9": "Ghost"},
                                                 "ignore": [["Obstacle", "Ghost"]]})"));
