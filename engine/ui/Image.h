@@ -2,6 +2,11 @@
 // A picture in a rectangle: a sprite (or a plain colour without one), drawn
 // whole (Simple), as nine slices that keep the sprite's borders unscaled
 // (Sliced), or cut to a fraction of its width or height (Filled).
+//
+// Scene fields: "sprite", "imageType" (0 Simple, 1 Sliced, 3 Filled; not
+// "type", which names the component), "preserveAspect", "fillCenter",
+// "fillMethod", "fillOrigin", "fillAmount", and the graphic's "color" and
+// "raycastTarget".
 #include <memory>
 
 #include "engine/render/Sprite.h"

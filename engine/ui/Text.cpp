@@ -110,7 +110,7 @@ Vec2 Text::caretLocal(int index, float* lineHeight) {
     const int col = int(alignment_) % 3, row = int(alignment_) / 3;
     const float ax = col * 0.5f;
     int line = 0;
-    const float x = l.caretX(index, &line);
+    const float x = l.caretX(index, activeFont(), &line);
     float lw = 0, top = 0, h = 0;
     if (!l.lines.empty()) {
         lw = l.lines[size_t(line)].width;
@@ -125,6 +125,21 @@ Vec2 Text::caretLocal(int index, float* lineHeight) {
     const float yTop = row == 0 ? r.yMax() : row == 1 ? r.yMax() - (r.height - blockH) / 2 : r.yMin() + blockH;
     if (lineHeight) *lineHeight = h;
     return {x0 + x, yTop - top - h};
+}
+
+Rect Text::characterRect(int index) {
+    RectTransform* rt = rectTransform();
+    const TextLayout& l = layoutFor(wrapWidthFor(rt ? rt->rect().width : 0));
+    if (index < 0 || index >= int(l.items.size())) return {};
+    for (const auto& ln : l.lines)
+        if (index >= ln.begin && index < ln.end) {
+            float h = 0;
+            const Vec2 a = caretLocal(index, &h);
+            const float left = l.caretX(index, activeFont());
+            const float right = index + 1 < ln.end ? l.caretX(index + 1, activeFont()) : ln.width;
+            return {a.x, a.y, right - left, h};
+        }
+    return {};  // a line break or a space dropped at a wrap
 }
 
 void Text::populateMesh(UiMesh& mesh, float pixelsPerUnit) {

@@ -64,6 +64,11 @@ public:
     // space: its x and the bottom of its line, and the line's height.
     Vec2 caretLocal(int index, float* lineHeight = nullptr);
 
+    // The box of character `index` (counted without rich-text tags) in
+    // local space: from its left to its right, over its line's height.
+    // Empty for a character not drawn (a line break).
+    Rect characterRect(int index);
+
     // How many times the text was rasterised (each costs a font render).
     int rasterCount() const { return rasterCount_; }
 

@@ -238,7 +238,7 @@ bool isBreak(const TextLayout::Item& it) { return it.quadWidth < 0 && it.bytes =
 
 }  // namespace
 
-float TextLayout::caretX(int index, int* lineOut) const {
+float TextLayout::caretX(int index, Font* font, int* lineOut) const {
     if (lines.empty()) {
         if (lineOut) *lineOut = 0;
         return 0;
@@ -258,8 +258,16 @@ float TextLayout::caretX(int index, int* lineOut) const {
             item += n;
             continue;
         }
-        // Part of this run: measure the share of its characters.
-        if (n > 0 && !r.quad) x = r.x + r.width * float(stop - item) / float(n);
+        // Inside this run: the width of its first characters.
+        x = r.x;
+        if (!r.quad && stop > item && font) {
+            std::string prefix;
+            for (int k = item; k < stop; ++k) prefix += items[size_t(k)].bytes;
+            const Style& st = styles[size_t(r.style)];
+            int w = 0, h = 0;
+            if (TTF_Font* f = font->face(st.size, st.style); f && TTF_SizeUTF8(f, prefix.c_str(), &w, &h) == 0)
+                x = r.x + float(w);
+        }
         break;
     }
     return x;

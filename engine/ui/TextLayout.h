@@ -63,8 +63,9 @@ struct TextLayout {
     float height = 0;  // from the first line's top to the last line's bottom
     bool hasColorTags = false;
 
-    // The x of the caret before item `index` on its line, and that line.
-    float caretX(int index, int* line = nullptr) const;
+    // The x of the caret before item `index` on its line, and that line;
+    // `font` is the one the layout was made with.
+    float caretX(int index, Font* font, int* line = nullptr) const;
 };
 
 // Lays out `text` with `font` (null: nothing, all sizes 0).

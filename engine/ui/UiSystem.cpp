@@ -173,7 +173,6 @@ void UiSystem::walk(std::vector<Entry>& out, size_t entry, Transform* t, float a
             clip = clipped ? intersect(clip, r) : r;
             clipped = true;
         }
-    // Copy: a child may be re-parented by nothing here, but entries grow.
     const std::vector<Transform*>& kids = t->children();
     for (size_t i = 0; i < kids.size(); ++i) walk(out, entry, kids[i], alpha, blocks, clipped, clip, false);
 }

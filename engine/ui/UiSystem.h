@@ -8,7 +8,13 @@
 //                the immediate labels over them;
 //   frame end    the frame's typed text and immediate labels are dropped.
 // One UI system per world; it must not outlive the world or the render
-// system it draws through.
+// system it draws through. The app installs it after input and render:
+//
+//   auto input = eng::installSdlInput(world, error);
+//   eng::RenderSystem render(world, std::move(backend));
+//   auto ui = eng::installUi(world, &render);
+//   ...frames...
+//   ui.reset();  // before the render system goes
 #include <SDL_rect.h>
 #include <SDL_render.h>
 

@@ -124,6 +124,23 @@ TEST_F(TextTest, APictureIsMadeOnceAndTintedAfter) {
     EXPECT_EQ(t->rasterCount(), 4);
 }
 
+TEST_F(TextTest, CharacterBoxesFollowTheLayout) {
+    // As icons placed on marks in a text need: the second and fourth glyphs.
+    Text* t = text("a$b$", 300);
+    t->setAlignment(TextAnchor::UpperLeft);
+    const Rect r = t->rectTransform()->rect();
+    const Rect second = t->characterRect(1), fourth = t->characterRect(3);
+    EXPECT_FLOAT_EQ(second.x, r.x + ttfWidth("a"));
+    EXPECT_FLOAT_EQ(second.width, ttfWidth("a$") - ttfWidth("a"));
+    EXPECT_FLOAT_EQ(fourth.x + fourth.width, r.x + ttfWidth("a$b$"));
+    EXPECT_FLOAT_EQ(second.height, lineSkip());
+    EXPECT_FLOAT_EQ(second.y + second.height, r.yMax());
+    // On the second line of a wrapped text, one line lower.
+    t->setText("a$\nb$");
+    EXPECT_FLOAT_EQ(t->characterRect(4).y + t->characterRect(4).height, r.yMax() - lineSkip());
+    EXPECT_EQ(t->characterRect(2).width, 0);  // the line break itself
+}
+
 TEST_F(TextTest, TruncatingDropsLinesBelowTheRectangle) {
     Text* t = text("first\nsecond\nthird", 300);
     t->rectTransform()->setSizeDelta({300, lineSkip() * 2 + 1});
