@@ -60,12 +60,11 @@ void GhostieComponent::awake() {
     valWandering = 0.0015f;
     eng::GameObject* controller = eng::find("_controller");
     if (LevelInfo* info = controller ? controller->getComponent<LevelInfo>() : nullptr) {
-        echelle = info->echelleGhost;
+        const float echelle = info->echelleGhost;
         transform()->setLocalScale({echelle, echelle, echelle});
     } else {
         // Scaled by a missing room setting the ghost would vanish: it keeps
         // the template's size.
-        echelle = transform()->localScale().x;
         eng::logWarning("GhostieComponent: no \"_controller\" with room settings; the ghost keeps its scale");
     }
     disableWandering = false;

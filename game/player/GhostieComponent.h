@@ -141,5 +141,4 @@ private:
     float timer = 0;
     eng::Ref<eng::SpriteRenderer> playerSprite;
     eng::Ref<PossessorComponent> possessor;
-    float echelle = 0;
 };
