@@ -172,30 +172,11 @@ std::shared_ptr<AnimationClip> AnimationClip::fromJson(const json& j, std::strin
 
 std::shared_ptr<AnimationClip> AnimationClip::fromText(std::string_view text, const std::string& origin,
                                                        std::string& error) {
-    if (text.size() > kMaxTextBytes) {
-        error = origin + ": file too large for a clip";
-        return nullptr;
-    }
-    json j = json::parse(text, nullptr, false);
-    if (j.is_discarded()) {
-        error = origin + ": not valid JSON";
-        return nullptr;
-    }
-    std::string err;
-    auto clip = fromJson(j, err);
-    if (!clip) error = origin + ": " + err;
-    return clip;
+    return animjson::readFile<AnimationClip>(text, origin, "a clip", kMaxTextBytes, [](const json& j, std::string& e) { return fromJson(j, e); }, error);
 }
 
 namespace {
-struct RegisterClip {
-    RegisterClip() {
-        Assets::registerType(typeid(AnimationClip), {".anim"},
-                             [](const std::string& bytes, const std::string& origin, std::string& err) -> std::shared_ptr<Asset> {
-                                 return AnimationClip::fromText(bytes, origin, err);
-                             });
-    }
-} registerClip;
+const bool registered = animjson::registerContentType<AnimationClip>(".anim");
 }  // namespace
 
 }  // namespace eng

@@ -287,30 +287,12 @@ std::shared_ptr<AnimatorController> AnimatorController::fromJson(const json& j, 
 
 std::shared_ptr<AnimatorController> AnimatorController::fromText(std::string_view text, const std::string& origin,
                                                                  std::string& error) {
-    if (text.size() > AnimationClip::kMaxTextBytes) {
-        error = origin + ": file too large for a controller";
-        return nullptr;
-    }
-    json j = json::parse(text, nullptr, false);
-    if (j.is_discarded()) {
-        error = origin + ": not valid JSON";
-        return nullptr;
-    }
-    std::string err;
-    auto c = fromJson(j, err);
-    if (!c) error = origin + ": " + err;
-    return c;
+    return animjson::readFile<AnimatorController>(text, origin, "a controller", AnimationClip::kMaxTextBytes,
+                                                  &AnimatorController::fromJson, error);
 }
 
 namespace {
-struct RegisterController {
-    RegisterController() {
-        Assets::registerType(typeid(AnimatorController), {".controller"},
-                             [](const std::string& bytes, const std::string& origin, std::string& err) -> std::shared_ptr<Asset> {
-                                 return AnimatorController::fromText(bytes, origin, err);
-                             });
-    }
-} registerController;
+const bool registered = animjson::registerContentType<AnimatorController>(".controller");
 }  // namespace
 
 }  // namespace eng

@@ -4,10 +4,13 @@
 // content author can find the fault without a debugger.
 #include <cmath>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/assets/Assets.h"
 
 namespace eng::animjson {
 
@@ -15,6 +18,36 @@ using nlohmann::json;
 
 // Longest name (state, parameter, method, path) a content file may hold.
 constexpr size_t kMaxName = 256;
+
+// Parses a whole content file of at most `maxBytes` and builds it with
+// `build(json, error)`; every error names `origin`.
+template <typename T, typename Build>
+std::shared_ptr<T> readFile(std::string_view text, const std::string& origin, const char* what, size_t maxBytes,
+                            Build build, std::string& error) {
+    if (text.size() > maxBytes) {
+        error = origin + ": file too large for " + what;
+        return nullptr;
+    }
+    json j = json::parse(text, nullptr, false);
+    if (j.is_discarded()) {
+        error = origin + ": not valid JSON";
+        return nullptr;
+    }
+    std::string err;
+    auto made = build(j, err);
+    if (!made) error = origin + ": " + err;
+    return made;
+}
+
+// Makes `T` (with a static fromText) the asset type of files ending in `extension`.
+template <typename T>
+bool registerContentType(const char* extension) {
+    Assets::registerType(typeid(T), {extension},
+                         [](const std::string& bytes, const std::string& origin, std::string& err) -> std::shared_ptr<Asset> {
+                             return T::fromText(bytes, origin, err);
+                         });
+    return true;
+}
 
 inline bool fail(std::string& error, const std::string& where, const std::string& what) {
     error = where + ": " + what;

@@ -407,30 +407,11 @@ std::shared_ptr<SkeletonData> SkeletonData::fromJson(const json& j, std::string&
 
 std::shared_ptr<SkeletonData> SkeletonData::fromText(std::string_view text, const std::string& origin,
                                                      std::string& error) {
-    if (text.size() > kMaxTextBytes) {
-        error = origin + ": file too large for a skeleton";
-        return nullptr;
-    }
-    json j = json::parse(text, nullptr, false);
-    if (j.is_discarded()) {
-        error = origin + ": not valid JSON";
-        return nullptr;
-    }
-    std::string err;
-    auto d = fromJson(j, err);
-    if (!d) error = origin + ": " + err;
-    return d;
+    return animjson::readFile<SkeletonData>(text, origin, "a skeleton", kMaxTextBytes, &SkeletonData::fromJson, error);
 }
 
 namespace {
-struct RegisterSkeleton {
-    RegisterSkeleton() {
-        Assets::registerType(typeid(SkeletonData), {".skeleton"},
-                             [](const std::string& bytes, const std::string& origin, std::string& err) -> std::shared_ptr<Asset> {
-                                 return SkeletonData::fromText(bytes, origin, err);
-                             });
-    }
-} registerSkeleton;
+const bool registered = animjson::registerContentType<SkeletonData>(".skeleton");
 }  // namespace
 
 }  // namespace eng
