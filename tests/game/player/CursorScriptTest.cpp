@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "engine/physics/Collider2D.h"
+#include "engine/assets/Assets.h"
 #include "engine/render/SpriteRenderer.h"
+#include "game/core/GameManager.h"
 #include "game/player/CursorScript.h"
 #include "game/player/InputManager.h"
 #include "game/player/MouseComponent.h"
@@ -275,6 +277,28 @@ TEST_F(CursorScriptTest, InTheTitleMenuTheCursorIsHiddenButStillPoints) {
     take();
     frameWith([](InputDevices& d) { d.touchDown(1, screenOf(0, 0)); });
     EXPECT_EQ(take(), (Strings{"down", "down New game", "enter New game", "over New game"}));
+}
+
+TEST_F(CursorScriptTest, ACursorThatStartsBeforeTheCursorSetTakesItWhenItArrives) {
+    GameManager* gm = GameManager::Instance();
+    ASSERT_EQ(gm->cursorContainer, nullptr) << "no pack: the preload found no cursor set";
+    cursor->SetCursorImage("cursor_question");
+    EXPECT_TRUE(t.log.contains("Cursor 'cursor_question' not found!"));
+
+    auto picture = [](const char* name) {
+        auto s = std::make_shared<eng::Sprite>();
+        s->name = name;
+        return s;
+    };
+    auto set = std::make_shared<ScriptableContainer>();
+    set->container = {picture("cursor_normal"), std::make_shared<eng::TextAsset>(), picture("cursor_question")};
+    gm->cursorContainer = set;
+    t.frames(1);
+    ASSERT_NE(cursor->images[0], nullptr);
+    EXPECT_EQ(cursor->images[0]->name, "cursor_normal");
+    EXPECT_EQ(cursor->images[1], nullptr) << "an entry that is not a picture leaves its slot empty";
+    cursor->SetCursorImage("CURSOR_QUESTION");
+    EXPECT_EQ(t.find("Cursor")->getComponent<eng::SpriteRenderer>()->sprite->name, "cursor_question");
 }
 
 TEST_F(CursorScriptTest, ASecondCursorRemovesItself) {
