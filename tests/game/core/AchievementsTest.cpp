@@ -5,24 +5,16 @@
 #include "game/core/GameManager.h"
 #include "game/core/GoogleButton.h"
 #include "game/core/PublishWrapperFactory.h"
+#include "tests/support/LocalServices.h"
 #include "tests/support/TestWorld.h"
 
 namespace {
 
 struct AchievementsTest : ::testing::Test {
-    eng::Preferences prefs;
-    eng::GameService service;
     eng::test::TestWorld t;
-    void SetUp() override {
-        eng::Preferences::setCurrent(&prefs);
-        eng::GameService::setCurrent(&service);
-        t.world.addSystem(&prefs);
-        t.world.addSystem(&service);
-    }
-    void TearDown() override {
-        eng::Preferences::setCurrent(nullptr);
-        eng::GameService::setCurrent(nullptr);
-    }
+    eng::test::LocalServices services{t.world};
+    eng::Preferences& prefs = services.prefs;
+    eng::GameService& service = services.service;
 };
 
 TEST_F(AchievementsTest, EveryIdentifierIsAPlaceholderOfTheSameShape) {

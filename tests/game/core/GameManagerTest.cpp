@@ -5,6 +5,7 @@
 #include "engine/platform/Preferences.h"
 #include "game/core/GameManager.h"
 #include "game/core/StartupScenes.h"
+#include "tests/support/LocalServices.h"
 #include "tests/support/TestWorld.h"
 
 namespace {
@@ -13,21 +14,14 @@ const std::string kPack = std::string(VELMOR_SOURCE_DIR) + "/tests/fixtures/pack
 
 struct GameManagerTest : ::testing::Test {
     eng::test::TestWorld t;
-    eng::Preferences prefs;
-    eng::GameService service;
+    eng::test::LocalServices services{t.world};
+    eng::Preferences& prefs = services.prefs;
+    eng::GameService& service = services.service;
     void SetUp() override {
         std::string err;
         ASSERT_TRUE(eng::Assets::instance().openPack(kPack, err)) << err;
-        eng::Preferences::setCurrent(&prefs);
-        eng::GameService::setCurrent(&service);
-        t.world.addSystem(&prefs);
-        t.world.addSystem(&service);
     }
-    void TearDown() override {
-        eng::Preferences::setCurrent(nullptr);
-        eng::GameService::setCurrent(nullptr);
-        eng::Assets::instance().close();
-    }
+    void TearDown() override { eng::Assets::instance().close(); }
     GameManager* make() { return t.world.createObject("GameManager")->addComponent<GameManager>(); }
 };
 
