@@ -34,7 +34,7 @@ std::string homeFolder() {
 }  // namespace
 
 std::string DataFolder::defaultPath() {
-    // The base directory specification ignores relative values.
+    // Base directories must be absolute paths; a relative value is ignored.
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && x[0] == '/') return std::string(x) + "/velmor";
     std::string home = homeFolder();
     if (home.empty()) return {};

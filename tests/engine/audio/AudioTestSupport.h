@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/TempFolder.h"
+
 namespace eng::test {
 
 // A PCM WAV file: `frames` frames of a sine tone.
@@ -44,30 +46,8 @@ inline std::string makeWav(int channels, int rate, int bits, int frames) {
     return out;
 }
 
-class TempDir {
-public:
-    TempDir() {
-        std::string t = (std::filesystem::temp_directory_path() / "velmor-audio-XXXXXX").string();
-        path_ = ::mkdtemp(t.data()) ? t : std::string();
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& n) const { return path_ + "/" + n; }
-    void write(const std::string& name, const std::string& bytes) const {
-        std::filesystem::create_directories(std::filesystem::path(*this / name).parent_path());
-        std::ofstream(*this / name, std::ios::binary) << bytes;
-    }
-    std::string read(const std::string& name) const {
-        std::ifstream in(*this / name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-
-private:
-    std::string path_;
-};
+// A fresh temporary folder, removed at the end of the test.
+using TempDir = eng::test::TempFolder;
 
 // Encodes a WAV file to another format with the ffmpeg tool; empty when the
 // tool or its encoder is missing.

@@ -4,7 +4,7 @@
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/ExpansionFiles.h"
 #include "engine/platform/Screen.h"
-#include "tests/engine/platform/TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/TestWorld.h"
 
 namespace eng {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/platform/Files.h"
-#include "tests/engine/platform/TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/TestWorld.h"
 
 namespace eng {

@@ -10,7 +10,7 @@ extern "C" {
 
 #include "engine/assets/Assets.h"
 #include "engine/platform/DataFolder.h"
-#include "tests/engine/platform/TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/TestWorld.h"
 
 namespace eng {
