@@ -68,3 +68,27 @@ TEST_F(DisclaimerTest, TheBottomActionKeySkipsToo) {
 }
 
 }  // namespace
+
+#include "engine/audio/AudioBackend.h"
+#include "engine/audio/AudioSource.h"
+
+namespace {
+
+TEST(DemoSplash, ChimesAsItOpens) {
+    eng::test::TestWorld t;
+    eng::Audio::install(std::make_unique<eng::NullAudio>());
+    eng::AudioSystem audio;
+    t.world.addSystem(&audio);
+    std::string err;
+    ASSERT_TRUE(eng::Assets::instance().openPack(std::string(VELMOR_SOURCE_DIR) + "/content/demo", err)) << err;
+    GameManager::Instance()->Load("splash");
+    t.frames(3);
+    ASSERT_EQ(t.world.activeScene().name, "splash");
+    auto plays = eng::Audio::null()->plays();
+    ASSERT_EQ(plays.size(), 1u);
+    EXPECT_NE(plays[0].clip.find("splash_chime"), std::string::npos) << plays[0].clip;
+    EXPECT_FLOAT_EQ(plays[0].volume, 0.8f);
+    eng::Assets::instance().close();
+}
+
+}  // namespace
