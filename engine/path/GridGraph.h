@@ -1,5 +1,5 @@
 #pragma once
-// A grid of square nodes in the world's x-y plane, for paths of the ghost.
+// A grid of square nodes in the world's x-y plane, for the paths of moving agents.
 // The settings below are public: content gives them (as the "grid" field of
 // a PathFinder) and the game changes them at run time; a scan applies them.
 //

@@ -1,5 +1,5 @@
 #pragma once
-// The path requester of one agent (the ghost). A request is answered once,
+// The path requester of one agent. A request is answered once,
 // on the main thread, by the PathSystem: after the fixed step it was made in
 // (after the physics), or after the frame's late updates when it was made
 // outside a fixed step. So the caller never hears back from inside its own
