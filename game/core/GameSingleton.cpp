@@ -6,7 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
-#include "engine/render/Display.h"
+#include "engine/platform/Screen.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Registry.h"
 #include "engine/scene/SceneLoader.h"
@@ -405,8 +405,8 @@ void GameSingleton::OnLevelLoaded(const eng::SceneInfo& scene) {
     disableHorizontalScroll = float(camMaxX - camMinX) <= 2 * h * a;
     disableVerticalScroll = float(camMaxY - camMinY) <= 2 * h;
 
-    const double width = eng::Display::width();
-    const double height = eng::Display::height();
+    const double width = eng::Screen::width();
+    const double height = eng::Screen::height();
     minLeft = 0.1 * width;
     maxRight = width - minLeft;
     minDown = 0.1 * height;
