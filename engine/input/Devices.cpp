@@ -273,37 +273,18 @@ void queueTouch(Queue& pending, const Ev& ev) {
 }
 }  // namespace
 
-void InputDevices::touchDown(uint64_t source, Vec2 position) {
-    PendingTouch ev{PendingTouch::Down, source, position};
-    if (mustWait(source))
+void InputDevices::touchEvent(const PendingTouch& ev) {
+    // A finger that already changed this frame waits for the next one.
+    if (mustWait(ev.source))
         queueTouch(pending_, ev);
     else
         applyTouch(ev);
 }
 
-void InputDevices::touchMove(uint64_t source, Vec2 position) {
-    PendingTouch ev{PendingTouch::Move, source, position};
-    if (mustWait(source))
-        queueTouch(pending_, ev);
-    else
-        applyTouch(ev);
-}
-
-void InputDevices::touchUp(uint64_t source, Vec2 position) {
-    PendingTouch ev{PendingTouch::Up, source, position};
-    if (mustWait(source))
-        queueTouch(pending_, ev);
-    else
-        applyTouch(ev);
-}
-
-void InputDevices::touchCancel(uint64_t source) {
-    PendingTouch ev{PendingTouch::Cancel, source, {}};
-    if (mustWait(source))
-        queueTouch(pending_, ev);
-    else
-        applyTouch(ev);
-}
+void InputDevices::touchDown(uint64_t source, Vec2 position) { touchEvent({PendingTouch::Down, source, position}); }
+void InputDevices::touchMove(uint64_t source, Vec2 position) { touchEvent({PendingTouch::Move, source, position}); }
+void InputDevices::touchUp(uint64_t source, Vec2 position) { touchEvent({PendingTouch::Up, source, position}); }
+void InputDevices::touchCancel(uint64_t source) { touchEvent({PendingTouch::Cancel, source, {}}); }
 
 void InputDevices::cancelAllTouches() {
     std::vector<uint64_t> live;

@@ -189,6 +189,7 @@ private:
 
     void applyTouch(const PendingTouch& ev);
     bool mustWait(uint64_t source) const;
+    void touchEvent(const PendingTouch& ev);
     TouchRecord* findLive(uint64_t source);
     int freeFingerId() const;
     void endTouch(TouchRecord& r, Vec2 position, TouchPhase phase);
