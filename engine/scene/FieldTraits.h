@@ -68,6 +68,8 @@ public:
 namespace detail {
 bool readObjectRef(GameObject*& out, const nlohmann::json& j, LoadContext& ctx);
 Component* componentOf(GameObject* go, const std::type_info& type);
+// The first component of that registered class (or of a class derived from it).
+Component* componentNamed(GameObject* go, const std::string& className);
 Transform* transformOf(GameObject* go);
 GameObject* objectOf(Object* o);
 std::string pathOf(Object* o);
@@ -247,7 +249,9 @@ struct FieldTraits<std::vector<T>> {
 };
 
 // References to scene objects and components, written as a path of names
-// from the scene root ("Canvas_UI/Panel/Title"); null for none.
+// from the scene root ("Canvas_UI/Panel/Title"); null for none. A component
+// reference may name the class of the component it means, for objects with
+// several that fit the field: {"path": "Door", "component": "SpriteRenderer"}.
 template <typename T>
 struct FieldTraits<Ref<T>> {
     static const char* typeName() { return "reference"; }
@@ -263,7 +267,13 @@ struct FieldTraits<Ref<T>> {
         } else if constexpr (std::is_same_v<T, Transform>) {
             v = detail::transformOf(go);
         } else {
-            Component* comp = detail::componentOf(go, typeid(T));
+            Component* comp = nullptr;
+            if (j.is_object() && j.contains("component")) {
+                if (!j["component"].is_string()) return detail::typeError(c, "a component class name", j["component"]);
+                comp = detail::componentNamed(go, j["component"].get<std::string>());
+            } else {
+                comp = detail::componentOf(go, typeid(T));
+            }
             T* t = dynamic_cast<T*>(comp);
             if (!t) {
                 c.error = "object \"" + detail::objectPath(go) + "\" has no component of the field's type";
