@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Registry.h"
@@ -67,6 +68,11 @@ struct ActiveCase {
     bool sceneActive;  // as the scene sets the lamp
     bool expected;
 };
+
+void PrintTo(const ActiveCase& c, std::ostream* os) {
+    *os << (c.withEnigmaObject ? "object" : "list") << (c.solved ? " solved" : " unsolved") << (c.inverseEnigma ? " inverseEnigma" : "")
+        << (c.inverse ? " inverse" : "") << (c.doNothing ? " doNothing" : "") << (c.sceneActive ? " shown" : " hidden");
+}
 
 class ActiveObjectTest : public ReactorsTest, public ::testing::WithParamInterface<ActiveCase> {};
 
