@@ -96,8 +96,11 @@ eng::Routine CreditController::ReturnAfter(float seconds) {
 
 void CreditController::StopVideo() {
     eng::VideoPlayer* v = video.get();
-    if (!v || !v->isPlaying()) return;
-    v->stop();
+    if (!v) return;
+    // A video that already ended, or never could play, still lets the
+    // player leave: else, once the key handler was spent, a short or
+    // unreadable video would keep them in the credits for good.
+    if (v->isPlaying()) v->stop();
     video = nullptr;
     eng::logInfo("Stopping the video");
     ReturnToMenu();

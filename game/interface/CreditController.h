@@ -38,7 +38,8 @@ public:
     bool canBlock = true;
     bool transitToMenu = false;
 
-    // Stops a playing video and goes back to the title at once.
+    // Stops the video (playing, ended or failed) and goes back to the title
+    // at once; nothing once the video was stopped.
     void StopVideo();
     // Fades the black cover out (the scene starts it).
     eng::Routine FadeOut();
