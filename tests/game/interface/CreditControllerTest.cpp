@@ -4,14 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
+#include "engine/anim/AnimationSystem.h"
 #include "engine/assets/Assets.h"
 #include "engine/input/Input.h"
 #include "engine/platform/VideoPlayer.h"
 #include "engine/ui/Gui.h"
+#include "engine/ui/Image.h"
 #include "game/core/GameManager.h"
 #include "game/core/GameSingleton.h"
+#include "game/core/Localization.h"
 #include "game/core/SaveFiles.h"
 #include "game/player/InputManager.h"
 #include "tests/support/TempFolder.h"
@@ -228,6 +234,47 @@ TEST_F(CreditsTest, SixMenuReleasesWithinSeventyFramesOpenTheCredits) {
     EXPECT_EQ(loadsOf("Credit"), 1);
     for (int i = 0; i < 5 && t.world.activeScene().name != "Credit"; ++i) t.frames(1);
     EXPECT_EQ(t.world.activeScene().name, "Credit");
+}
+
+// The demo's own credits: the scene loads whole, its outro plays to its
+// eight seconds, and each of its texts exists in both languages, the skip
+// hint with one mark for each of its icons.
+TEST(DemoCredits, TheSceneItsOutroAndItsTextsInBothLanguages) {
+    const std::string demo = std::string(VELMOR_SOURCE_DIR) + "/content/demo";
+    auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    std::string err;
+    ASSERT_TRUE(eng::Assets::instance().openPack(demo, err)) << err;
+    {
+        eng::test::TestWorld t;
+        eng::AnimationSystem animation{t.world};
+        ASSERT_EQ(t.load(read(demo + "/bundles/scenes/main/credit/Credit.scene"), "Credit.scene"), 0);
+        t.frames(2);
+        auto* c = t.find("Canvas_UI")->getComponent<CreditController>();
+        ASSERT_TRUE(c && c->video);
+        EXPECT_TRUE(c->video->isPlaying());
+        EXPECT_DOUBLE_EQ(c->videoTime, 8.0);
+        eng::GameObject* hint = t.world.find("Canvas_UI/Hint");
+        ASSERT_EQ(hint, nullptr) << "the hint waits for the input block to end";
+        t.runFor(1.1f);
+        hint = t.world.find("Canvas_UI/Hint");
+        ASSERT_NE(hint, nullptr);
+        const size_t icons = hint->getComponentsInChildren<eng::Image>().size();
+        EXPECT_EQ(icons, 2u);
+        for (const char* language : {"English", "French"}) {
+            SCOPED_TRACE(language);
+            auto table = Localization::parseTable(read(demo + "/resources/" + language + ".txt"));
+            for (const char* key : {"Credit_role_story", "Credit_role_pictures", "Credit_role_code", "Credit_thanks"})
+                EXPECT_TRUE(table.count(key)) << key;
+            ASSERT_TRUE(table.count("Credit_skip"));
+            const std::string& skip = table.at("Credit_skip").Second;
+            EXPECT_EQ(size_t(std::count(skip.begin(), skip.end(), '$')), icons) << skip;
+        }
+        InputManager::OnInputEvent.clear();
+    }
+    eng::Assets::instance().close();
 }
 
 }  // namespace
