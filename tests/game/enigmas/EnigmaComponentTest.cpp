@@ -276,8 +276,6 @@ struct EnigmaContactTest : EnigmaTest {
              "children": [{"name": "Glow", "layer": 23, "components": [{"type": "CircleCollider2D", "isTrigger": true}]}]},
             {"name": "candle", "position": [-5, 3, 0], "components": [{"type": "Rigidbody2D", "bodyType": 1}],
              "children": [{"name": "Glow", "layer": 23, "components": [{"type": "CircleCollider2D", "isTrigger": true}]}]},
-            {"name": "lantern2", "position": [-5, -3, 0], "components": [{"type": "Rigidbody2D", "bodyType": 1}],
-             "children": [{"name": "lantern", "layer": 0, "components": [{"type": "CircleCollider2D", "isTrigger": true}]}]},
             {"name": "ghostie", "tag": "Player", "position": [-8, 0, 0], "components": [{"type": "Rigidbody2D", "bodyType": 1}],
              "children": [{"name": "normal", "tag": "PlayerSprite", "components": [{"type": "CircleCollider2D"}]}]}]})");
         t.frames(2);
@@ -300,8 +298,12 @@ TEST_F(EnigmaContactTest, OnlyTheNamedObjectsGlowSolvesAndOnlyOnceThePrerequisit
     save().UpdateEnigma("lit");
     moveOnto("candle");
     EXPECT_FALSE(door->trigger) << "another object's glow";
-    moveOnto("lantern2");
-    EXPECT_FALSE(door->trigger) << "a child named like the object, off the glow layer";
+    // A carried object's glow is on layer 18.
+    t.find("lantern/Glow")->setLayer(18);
+    moveOnto("lantern");
+    EXPECT_FALSE(door->trigger) << "off the glow layer of a free object";
+    moveAway("lantern");
+    t.find("lantern/Glow")->setLayer(EnigmaComponent::kGlowLayer);
     moveOnto("ghostie");
     EXPECT_FALSE(door->trigger) << "the ghost counts only when asked to";
     moveOnto("lantern");
