@@ -69,7 +69,8 @@ void ActionComponent::doIt() {
 
 void ActionComponent::update() {
     if (!isEnigmaEnableAction) return;
-    if (auto* enigma = gameObject()->getComponent<EnigmaComponent>()) {
+    if (!enableEnigma_) enableEnigma_ = gameObject()->getComponent<EnigmaComponent>();
+    if (EnigmaComponent* enigma = enableEnigma_.get()) {
         if (enigma->verifTrigg()) actionDisabled = false;
     } else {
         warnOnce("isEnigmaEnableAction is set but the object has no EnigmaComponent");

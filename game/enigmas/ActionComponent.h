@@ -82,4 +82,6 @@ protected:
 
 private:
     std::vector<std::string> warned_;
+    // The object's enigma, for the per-frame step.
+    eng::Ref<EnigmaComponent> enableEnigma_;
 };
