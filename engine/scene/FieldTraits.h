@@ -248,6 +248,37 @@ struct FieldTraits<std::vector<T>> {
     }
 };
 
+// Lists of flags: std::vector<bool> packs its entries, so they are read one
+// by one instead of through references.
+template <>
+struct FieldTraits<std::vector<bool>> {
+    static const char* typeName() { return "list"; }
+    static bool read(std::vector<bool>& v, const nlohmann::json& j, LoadContext& c) {
+        if (j.is_null()) {
+            v.clear();
+            return true;
+        }
+        if (!j.is_array()) return detail::typeError(c, "a list", j);
+        std::vector<bool> out(j.size());
+        for (size_t i = 0; i < j.size(); ++i) {
+            bool b = false;
+            if (!FieldTraits<bool>::read(b, j[i], c)) {
+                c.error = "entry " + std::to_string(i) + ": " + c.error;
+                return false;
+            }
+            out[i] = b;
+        }
+        v = std::move(out);
+        return true;
+    }
+    static nlohmann::json write(const std::vector<bool>& v) {
+        nlohmann::json a = nlohmann::json::array();
+        for (bool e : v) a.push_back(e);
+        return a;
+    }
+    static void copy(std::vector<bool>& d, const std::vector<bool>& s, const CloneMap&) { d = s; }
+};
+
 // References to scene objects and components, written as a path of names
 // from the scene root ("Canvas_UI/Panel/Title"); null for none. A component
 // reference may name the class of the component it means, for objects with

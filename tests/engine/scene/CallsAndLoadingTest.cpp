@@ -190,6 +190,21 @@ TEST(SceneLoading, AReferenceMayNameTheClassOfTheComponentItMeans) {
     EXPECT_TRUE(t.log.contains("object \"Other\" has no component of the field's type"));
 }
 
+struct Flags : eng::Component {
+    std::vector<bool> flags{true};
+};
+VELMOR_COMPONENT(Flags, "Flags", "Component") { c.field("flags", &Flags::flags); }
+
+TEST(SceneLoading, ListsOfFlagsAreReadEntryByEntry) {
+    eng::test::TestWorld t;
+    EXPECT_EQ(t.load(R"({"objects": [{"name": "A", "components": [{"type": "Flags", "flags": [true, false, 1, 0]}]},
+                                     {"name": "B", "components": [{"type": "Flags", "flags": [false, "no"]}]}]})"),
+              1);
+    EXPECT_EQ(t.find("A")->getComponent<Flags>()->flags, (std::vector<bool>{true, false, true, false}));
+    EXPECT_EQ(t.find("B")->getComponent<Flags>()->flags, (std::vector<bool>{true})) << "a bad list keeps the default";
+    EXPECT_TRUE(t.log.contains("Flags.flags: entry 1: expected a bool"));
+}
+
 TEST(SceneLoading, ParseErrorsAreClear) {
     nlohmann::json doc;
     std::string err;
