@@ -235,10 +235,15 @@ int main(int argc, char** argv) {
     world.setRenderEnabled(!opt.headless || (shot && opt.frames < 0));
     render.setCaptureFrames(shot && opt.frames < 0);
 
-    if (!loadFirstScene(assets, error)) {
-        std::fprintf(stderr, "velmor: cannot load the first scene: %s\n", error.c_str());
+    // Content the game cannot go on without: said on stderr, and with a
+    // window over it too, since a player may not see stderr at all.
+    auto cannotGoOn = [&](const std::string& why) {
+        std::fprintf(stderr, "velmor: %s\n", why.c_str());
+        if (auto* window = dynamic_cast<eng::WindowBackend*>(&render.backend()))
+            window->showError("Velmor cannot go on", why + "\n\nThe content pack may be damaged.");
         return 3;
-    }
+    };
+    if (!loadFirstScene(assets, error)) return cannotGoOn("cannot load the first scene: " + error);
 
     using clock = std::chrono::steady_clock;
     auto last = clock::now();
@@ -269,7 +274,9 @@ int main(int argc, char** argv) {
     service.save();
     // Components let go of the systems they use while those still exist.
     world.destroyAllObjects();
+    eng::Log::flushRepeats();
     eng::logInfo("velmor: ran ", eng::Time::frameCount(), " frames, scene \"", world.activeScene().name, "\"");
+    if (!world.runFailure().empty()) return cannotGoOn("cannot go on: " + world.runFailure());
     if (shot) {
         if (!render.saveLastFrame(opt.screenshot, error)) {
             eng::logError("velmor: no screenshot: ", error);

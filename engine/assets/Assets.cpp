@@ -1,6 +1,7 @@
 #include "engine/assets/Assets.h"
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -300,7 +301,14 @@ std::shared_ptr<Asset> Assets::decode(std::type_index type, const std::string& f
         error = origin + ": cannot read " + file;
         return nullptr;
     }
-    std::shared_ptr<Asset> a = entry->decoder(*bytes, origin, error);
+    std::shared_ptr<Asset> a;
+    try {
+        a = entry->decoder(*bytes, origin, error);
+    } catch (const std::exception& e) {
+        // A decoder that throws on odd bytes fails this load, not the frame.
+        error = origin + ": " + e.what();
+        return nullptr;
+    }
     if (!a) {
         if (error.empty()) error = origin + ": cannot be decoded";
         return nullptr;
