@@ -20,20 +20,9 @@ namespace {
 constexpr int kMaxObjectDepth = 256;
 constexpr int kMaxValueDepth = 4 * kMaxObjectDepth;
 
-// Without recursion: the deepest nesting of arrays and objects in `j` and the
+// Without recursion: the deepest nesting of arrays and objects in `root` and the
 // deepest nesting of scene objects through "children".
 bool nestingWithinLimits(const json& root, bool isTemplate, std::string& why) {
-    std::vector<std::pair<const json*, int>> values{{&root, 1}};
-    while (!values.empty()) {
-        auto [v, depth] = values.back();
-        values.pop_back();
-        if (depth > kMaxValueDepth) {
-            why = "values are nested more than " + std::to_string(kMaxValueDepth) + " levels deep";
-            return false;
-        }
-        if (v->is_structured())
-            for (const json& e : *v) values.push_back({&e, depth + 1});
-    }
     std::vector<std::pair<const json*, int>> objects;
     if (isTemplate) {
         objects.push_back({&root, 1});
@@ -50,6 +39,17 @@ bool nestingWithinLimits(const json& root, bool isTemplate, std::string& why) {
         if (!o->is_object()) continue;
         if (auto ch = o->find("children"); ch != o->end() && ch->is_array())
             for (const json& c : *ch) objects.push_back({&c, depth + 1});
+    }
+    std::vector<std::pair<const json*, int>> values{{&root, 1}};
+    while (!values.empty()) {
+        auto [v, depth] = values.back();
+        values.pop_back();
+        if (depth > kMaxValueDepth) {
+            why = "values are nested more than " + std::to_string(kMaxValueDepth) + " levels deep";
+            return false;
+        }
+        if (v->is_structured())
+            for (const json& e : *v) values.push_back({&e, depth + 1});
     }
     return true;
 }
