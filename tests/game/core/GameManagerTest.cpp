@@ -166,6 +166,25 @@ TEST_F(GameManagerTest, TheFirstSceneGoesOnOnceTheExpansionFileIsThere) {
     EXPECT_EQ(t.world.activeScene().name, "_bundleInitializator");
 }
 
+TEST_F(GameManagerTest, AFirstSceneThatCannotGoOnEndsTheRunAndSaysSoOnce) {
+    ASSERT_EQ(t.load(R"({"objects": [{"name": "loader", "components": [
+        {"type": "AndroidSplitLoadFirstScene", "nextScene": "_noSuchScene"}]}]})"),
+              0);
+    t.frames(60);  // the first scene asks again every frame
+    EXPECT_TRUE(t.world.quitRequested());
+    EXPECT_NE(t.world.runFailure().find("\"_noSuchScene\" cannot be loaded"), std::string::npos) << t.world.runFailure();
+    auto said = [&](const char* text) {
+        int n = 0;
+        for (auto& l : t.log.lines) n += l.text.find(text) != std::string::npos;
+        return n;
+    };
+    EXPECT_EQ(said("is not in the built-in scene list"), 1);
+    EXPECT_EQ(said("The game cannot go on"), 1);
+    eng::destroy(t.find("loader"));  // it asks once more in this frame
+    t.frames(3);
+    EXPECT_EQ(said("is not in the built-in scene list [repeated 60 more times over 60 frames]"), 1);
+}
+
 TEST_F(GameManagerTest, TheReloadSceneClearsFogsAndSparesTheServices) {
     for (const char* n : {"fog_left", "Main Camera", "InputManager", "bigfog", "LevelHelper"}) {
         auto* go = t.world.createObject(n);
