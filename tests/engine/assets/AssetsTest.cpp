@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "engine/assets/Assets.h"
 #include "tests/support/TestWorld.h"
 
@@ -91,6 +93,19 @@ TEST_F(AssetsTest, ASceneFromABundleReplacesTheCurrentOneAtTheFrameEnd) {
     t.frames(1);
     EXPECT_TRUE(builtIn->isDone());
     EXPECT_NE(eng::find("First"), nullptr);
+}
+
+// A decoder that throws on what it reads fails that one load, named.
+struct Touchy : eng::Asset {};
+
+TEST_F(AssetsTest, ADecoderThatThrowsFailsItsLoadOnly) {
+    eng::Assets::registerType(typeid(Touchy), {".touchy"}, [](const std::string&, const std::string&, std::string&)
+                                  -> std::shared_ptr<eng::Asset> { throw std::runtime_error("odd bytes"); });
+    std::string err;
+    EXPECT_EQ(assets.load<Touchy>("common", "Assets/notes.txt", &err), nullptr);
+    EXPECT_EQ(err, "common:Assets/notes.txt: odd bytes");
+    EXPECT_TRUE(t.log.contains("Asset load failed: common:Assets/notes.txt: odd bytes"));
+    EXPECT_NE(assets.load<eng::TextAsset>("common", "Assets/notes.txt"), nullptr);
 }
 
 TEST(AssetsPack, AFolderThatIsNoPackIsAnError) {
