@@ -69,6 +69,10 @@ struct BuiltInTypes {
                                      err = origin + ": not valid JSON";
                                      return nullptr;
                                  }
+                                 if (!detail::nestingWithin(a->json, kMaxContentDepth)) {
+                                     err = origin + ": values are nested too deep";
+                                     return nullptr;
+                                 }
                                  return a;
                              });
         Assets::registerType(typeid(PrefabAsset), {".prefab"},
@@ -150,8 +154,8 @@ bool Assets::openPack(const std::string& dir, std::string& error) {
 
     if (auto text = readFile(root_ + "/pack.json")) {
         settings_ = json::parse(*text, nullptr, false);
-        if (settings_.is_discarded() || !settings_.is_object()) {
-            error = root_ + "/pack.json: not a JSON object";
+        if (settings_.is_discarded() || !settings_.is_object() || !detail::nestingWithin(settings_, kMaxContentDepth)) {
+            error = root_ + "/pack.json: not a JSON object, or nested too deep";
             close();
             return false;
         }
@@ -185,7 +189,8 @@ bool Assets::openPack(const std::string& dir, std::string& error) {
     const std::string bundleDir = root_ + "/bundles";
     if (auto text = readFile(bundleDir + "/" + manifestName_)) {
         json m = json::parse(*text, nullptr, false);
-        if (m.is_discarded() || !m.is_object() || !m.contains("bundles") || !m["bundles"].is_array()) {
+        if (m.is_discarded() || !m.is_object() || !m.contains("bundles") || !m["bundles"].is_array() ||
+            !detail::nestingWithin(m, kMaxContentDepth)) {
             error = bundleDir + "/" + manifestName_ + ": expected {\"bundles\": [...]}";
             close();
             return false;

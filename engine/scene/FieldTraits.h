@@ -78,6 +78,10 @@ bool typeError(LoadContext& ctx, const char* expected, const nlohmann::json& j);
 bool rangeError(LoadContext& ctx, const char* type, const nlohmann::json& j);
 // A short text for a value of scene data in a message, however big the value.
 std::string describeValue(const nlohmann::json& j);
+// Whether arrays and objects in `j` nest at most `limit` levels deep,
+// checked without recursion. Content nested deeper is refused: parsing is
+// iterative, but printing, copying and comparing a value recurse.
+bool nestingWithin(const nlohmann::json& j, int limit);
 
 // Whether an integer of scene data fits T. Signed types also take the values
 // of the unsigned type of their width, so a bit mask written as 4294967295
@@ -101,6 +105,10 @@ bool numberFits(const nlohmann::json& j, T& out) {
     return true;
 }
 }  // namespace detail
+
+// How deep values of content files (scenes, templates, configuration and
+// pack files) may nest.
+constexpr int kMaxContentDepth = 1024;
 
 template <typename T, typename Enable = void>
 struct FieldTraits;

@@ -135,6 +135,18 @@ std::string describeValue(const nlohmann::json& j) {
     return out;
 }
 
+bool nestingWithin(const nlohmann::json& j, int limit) {
+    std::vector<std::pair<const nlohmann::json*, int>> todo{{&j, 1}};
+    while (!todo.empty()) {
+        auto [v, depth] = todo.back();
+        todo.pop_back();
+        if (!v->is_structured()) continue;
+        if (depth > limit) return false;
+        for (const auto& e : *v) todo.push_back({&e, depth + 1});
+    }
+    return true;
+}
+
 bool typeError(LoadContext& ctx, const char* expected, const nlohmann::json& j) {
     ctx.error = std::string("expected ") + expected + ", got " + describeValue(j);
     return false;

@@ -15,10 +15,8 @@ using nlohmann::json;
 namespace {
 
 // Deeper trees are refused: building, starting and destroying an object tree
-// recurse through it. JSON values in general are held to a bound of their
-// own, since messages and copies of a value recurse as well.
+// recurse through it. Values in general are held to kMaxContentDepth.
 constexpr int kMaxObjectDepth = 256;
-constexpr int kMaxValueDepth = 4 * kMaxObjectDepth;
 
 // Without recursion: the deepest nesting of arrays and objects in `root` and the
 // deepest nesting of scene objects through "children".
@@ -40,16 +38,9 @@ bool nestingWithinLimits(const json& root, bool isTemplate, std::string& why) {
         if (auto ch = o->find("children"); ch != o->end() && ch->is_array())
             for (const json& c : *ch) objects.push_back({&c, depth + 1});
     }
-    std::vector<std::pair<const json*, int>> values{{&root, 1}};
-    while (!values.empty()) {
-        auto [v, depth] = values.back();
-        values.pop_back();
-        if (depth > kMaxValueDepth) {
-            why = "values are nested more than " + std::to_string(kMaxValueDepth) + " levels deep";
-            return false;
-        }
-        if (v->is_structured())
-            for (const json& e : *v) values.push_back({&e, depth + 1});
+    if (!detail::nestingWithin(root, kMaxContentDepth)) {
+        why = "values are nested more than " + std::to_string(kMaxContentDepth) + " levels deep";
+        return false;
     }
     return true;
 }
