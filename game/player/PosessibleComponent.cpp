@@ -83,9 +83,9 @@ void addAlpha(eng::SpriteRenderer* r, float delta) {
     if (r) r->color.a += delta;
 }
 
-// The surface text of a ground (its GroundSoundComponent's material), or
-// empty without one.
-std::string groundSurfaceOf(eng::GameObject* ground) {
+}  // namespace
+
+std::string PossessionServices::registeredGroundSurface(eng::GameObject* ground) {
     eng::Component* gsc = ground->getComponent("GroundSoundComponent");
     if (!gsc || !gsc->classInfo()) return {};
     const eng::FieldInfo* field = gsc->classInfo()->findField("materialSound");
@@ -96,6 +96,8 @@ std::string groundSurfaceOf(eng::GameObject* ground) {
     if (i < 0 || i >= int64_t(kSurfaceNames.size())) return {};
     return kSurfaceNames[size_t(i)];
 }
+
+namespace {
 
 ::GameDataManager* savedGame() {
     GameSingleton* gs = GameSingleton::Instance();
@@ -540,7 +542,8 @@ eng::AudioSource* PosessibleComponent::Audio() {
 void PosessibleComponent::onTriggerEnter2D(eng::Collider2D* other) {
     if (!other || !other->gameObject()->compareTag("SoundDetection")) return;
     if (possessor || timerSound <= kSoundInterval) return;
-    PlayCollisionSound(groundSurfaceOf(other->gameObject()));
+    auto& services = PossessionServices::instance();
+    PlayCollisionSound(services.groundSurface ? services.groundSurface(other->gameObject()) : std::string());
 }
 
 std::string PosessibleComponent::collisionClipPath(const std::string& surface) const {

@@ -1,10 +1,10 @@
 #pragma once
 // What possession asks of parts that live in other subsystems and take more
-// than the one argument a call by name carries: the object's message box,
-// the tutorial box of "Canvas_UI" and the ghost's voice. Each part installs
-// its entry when it registers; an entry left empty makes possession skip
-// that step (nothing is shown or heard), which is also what tests rely on
-// when they install their own.
+// than the one argument a call by name carries, or answer with a value: the
+// object's message box, the tutorial box of "Canvas_UI", the ghost's voice and
+// the surface a ground names for collision sounds. Each part installs its
+// entry when it registers; an entry left empty makes possession skip that
+// step (nothing is shown or heard). Tests install their own.
 #include <functional>
 #include <string>
 
@@ -30,6 +30,12 @@ struct PossessionServices {
     // The voice of `character` (its CharacterSoundComponent) plays a sound of
     // `soundType` at `volume`.
     std::function<void(eng::GameObject* character, int soundType, float volume)> playVoice;
+    // The surface text of a ground (its GroundSoundComponent's, "WOOD"), or
+    // empty. Until that component installs its own, the ground's registered
+    // "materialSound" field is read.
+    std::function<std::string(eng::GameObject* ground)> groundSurface = registeredGroundSurface;
+
+    static std::string registeredGroundSurface(eng::GameObject* ground);
 
     static PossessionServices& instance() {
         static PossessionServices s;
