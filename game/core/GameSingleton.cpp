@@ -367,7 +367,7 @@ void GameSingleton::LoadObjects() {
             eng::logWarning("GameSingleton: the restored object \"", name, "\" has no VelmorComponent");
             continue;
         }
-        vc->ISPOS = r->possessible();
+        vc->setIsPossessible(r->possessible());
         vc->isKinematic = r->kinematic();
         vc->savePositionOnFirstSave = false;
 

@@ -153,8 +153,12 @@ void PosessibleComponent::start() {
     lastX = lastXX = transform()->position().x;
     eng::GameObject* room = eng::find("_controller");
     controller = room ? room->getComponent<LevelInfo>() : nullptr;
-    hasABox = gameObject()->getComponent<eng::BoxCollider2D>() != nullptr;
-    if (!hasABox) gameObject()->addComponent<eng::BoxCollider2D>()->setEnabled(false);
+    zoneBox_ = gameObject()->getComponent<eng::BoxCollider2D>();
+    hasABox = zoneBox_.get() != nullptr;
+    if (!hasABox) {
+        zoneBox_ = gameObject()->addComponent<eng::BoxCollider2D>();
+        zoneBox_->setEnabled(false);
+    }
     portal = {};
 }
 
@@ -186,7 +190,7 @@ void PosessibleComponent::update() {
 }
 
 void PosessibleComponent::zoneCollider() {
-    auto* box = gameObject()->getComponent<eng::BoxCollider2D>();
+    eng::BoxCollider2D* box = zoneBox_.get();
     if (!box) return;
     const eng::Vec3 local = transform()->localPosition();
     const eng::Vec3 p{local.x, local.y, -1};

@@ -31,6 +31,7 @@
 
 namespace eng {
 class AudioSource;
+class BoxCollider2D;
 class Rigidbody2D;
 class SpriteRenderer;
 }  // namespace eng
@@ -185,6 +186,9 @@ protected:
     float lastX = 0, lastXX = 0;
 
 private:
+    // The box collider given at start to an object without one of its own.
+    eng::Ref<eng::BoxCollider2D> zoneBox_;
+
     eng::SpriteRenderer* glowSprite() const;
     eng::SpriteRenderer* possesEffectSprite() const;
     void zoneCollider();
