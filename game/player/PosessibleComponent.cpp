@@ -46,7 +46,7 @@ VELMOR_COMPONENT(PosessibleComponent, "PosessibleComponent", "Component") {
     c.method("RunPosses", &PosessibleComponent::RunPosses);
     c.method("directUnpossess", &PosessibleComponent::directUnpossess);
     c.method("directPossess", &PosessibleComponent::directPossess);
-    c.method("RemovePossessor", static_cast<void (PosessibleComponent::*)(bool)>(&PosessibleComponent::RemovePossessor));
+    c.method("RemovePossessor", static_cast<void (PosessibleComponent::*)()>(&PosessibleComponent::RemovePossessor));
     c.method("enableDisable", &PosessibleComponent::enableDisable);
 }
 

@@ -64,7 +64,7 @@ bool PossessorComponent::Possess(PosessibleComponent* component) {
     isPossesing = true;
     AStarScan(true);
     setGhostSpriteShown(false);
-    if (EnigmaComponent* enigma = component->journalEnigmaOnPossess.get()) enigma->call("activTrigg");
+    if (EnigmaComponent* enigma = component->journalEnigmaOnPossess.get()) enigma->activTrigg();
     return true;
 }
 

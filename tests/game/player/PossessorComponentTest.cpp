@@ -2,6 +2,7 @@
 
 #include "engine/path/PathFinder.h"
 #include "engine/render/Sprite.h"
+#include "game/enigmas/EnigmaComponent.h"
 #include "game/player/CursorScript.h"
 #include "game/player/InputManager.h"
 #include "tests/game/player/PossessionTestSupport.h"
@@ -56,6 +57,15 @@ TEST_F(PossessorTest, PossessingRefusesAnObjectWithoutIdentityOrOneAlreadyCarrie
     carryLantern();
     EXPECT_FALSE(possessor->Possess(lantern));
     EXPECT_EQ(possessor->Possessed(), lantern);
+}
+
+TEST_F(PossessorTest, PossessingSolvesTheObjectsJournalEnigma) {
+    auto* enigma = t.world.createObject("00_01_depart_J01")->addComponent<EnigmaComponent>();
+    lantern->journalEnigmaOnPossess = enigma;
+    lantern->RunPosses();
+    EXPECT_TRUE(enigma->trigger);
+    const auto& solved = gs->GameDataManager()->Enigmas();
+    EXPECT_EQ(std::count(solved.begin(), solved.end(), "00_01_depart_J01"), 1);
 }
 
 TEST_F(PossessorTest, TheGridKeepsACarriedObjectClearOfObstaclesAndOfTheClosedPassages) {
