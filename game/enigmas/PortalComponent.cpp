@@ -18,6 +18,7 @@
 #include "game/player/GhostieComponent.h"
 #include "game/player/MouseComponent.h"
 #include "game/player/PosessibleComponent.h"
+#include "game/player/PossessionServices.h"
 #include "game/player/PossessorComponent.h"
 
 VELMOR_COMPONENT(PortalComponent, "PortalComponent", "Component") {
@@ -157,11 +158,7 @@ void PortalComponent::OnObjectPointerDown(eng::GameObject* pressed) {
     // Read before the drop below: the drop animates, and the object counts
     // as carried for the rest of this press.
     PosessibleComponent* carried = p ? p->Possessed() : nullptr;
-    if (unpossesObject && carried) {
-        // TODO: drop through PosessibleComponent::RemovePossessor(false)
-        // once possession offers it; the call by name reaches it meanwhile.
-        carried->gameObject()->sendMessage("RemovePossessor", eng::Value(false), false);
-    }
+    if (unpossesObject && carried) carried->RemovePossessor(false);
     if (carried) {
         const std::string& name = carried->gameObject()->name();
         // The object is refused whether or not there is a box to say so.
@@ -220,8 +217,7 @@ void PortalComponent::HandleTransitionStart() {
 
     g->isTargetLocked = true;
     g->setTarget(transform()->position() + exitVector(dir) * kExitDistance);
-    // TODO: forbid dropping the carried object (PossessorComponent's
-    // unpossessDisabled) once possession offers it.
+    if (PossessorComponent* p = possessor.get()) p->unpossessDisabled = true;
     if (dir != kInPlace) {
         g->setDir(dir);
         PrepareTransition(dir);
@@ -234,10 +230,9 @@ void PortalComponent::HandleTransitionStart() {
 void PortalComponent::PrepareTransition(int dir) {
     timerGhostOutScreen = 0;
     if (changeBackgroundLayer) putBackgroundInForeground();
-    // TODO: the ghost's voice, PASSING_THROUGH_PAPER for dir 0 and
-    // PASSING_THROUGH otherwise at kPassingVolume, through the "Player"
-    // object's CharacterSoundComponent once the character voices exist.
-    (void)dir;
+    auto& services = PossessionServices::instance();
+    if (eng::GameObject* go = ghostObject(); go && services.playVoice)
+        services.playVoice(go, dir == kStay ? PASSING_THROUGH_PAPER : PASSING_THROUGH, kPassingVolume);
     goNextLvl = true;
 }
 
@@ -260,11 +255,13 @@ eng::Routine PortalComponent::MoveThenPrepareTransition(eng::Vec3 target, int di
         }
     }
     co_await eng::nextFrame();
-    if (ghostObject())
+    if (ghostObject()) {
+        if (PossessorComponent* p = possessor.get()) p->unpossessDisabled = true;
         if (GhostieComponent* g = ghost.get()) {
             g->disabled = false;
             g->setDir(kInPlace);
         }
+    }
     PrepareTransition(dir);
 }
 
@@ -294,17 +291,11 @@ void PortalComponent::update() {
     }
 
     eng::BoxCollider2D* box = collider2d.get();
-    if (!box) return;
     PossessorComponent* p = possessor.get();
-    const bool carrying = p && p->Possessed();
-    if (box->enabled() && carrying && !canIPassWithObject) {
-        // TODO: hand the collider to the possessor (addPortalToEnabled),
-        // which switches it back on at the drop, once possession offers it.
+    if (box && p && box->enabled() && !canIPassWithObject && p->Possessed()) {
+        // The possessor switches it back on when the object is dropped.
+        p->addPortalToEnabled(box);
         box->setEnabled(false);
-        closedForCarrying_ = true;
-    } else if (closedForCarrying_ && !carrying) {
-        closedForCarrying_ = false;
-        box->setEnabled(true);
     }
 }
 

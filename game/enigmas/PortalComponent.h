@@ -144,9 +144,6 @@ private:
     eng::EventToken enigmaToken_ = 0;
     // The saved game enigmaToken_ belongs to.
     GameDataManager* listenedTo_ = nullptr;
-    // The collider was switched off here because the ghost carries an
-    // object that may not cross; it comes back on once nothing is carried.
-    bool closedForCarrying_ = false;
 };
 
 // A portal whose collider switches itself off when the pointer leaves it.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 #include "engine/anim/AnimationSystem.h"
 #include "engine/path/PathFinder.h"
@@ -114,6 +115,7 @@ struct Restore {
     const char* tagAfter;
     bool colliderOn;
 };
+void PrintTo(const Restore& c, std::ostream* os) { *os << c.what; }
 struct RestoredDoor : DoorTest, ::testing::WithParamInterface<Restore> {};
 
 TEST_P(RestoredDoor, TakesTheStateOfTheSavedEnigmasWithoutAnimation) {

@@ -9,36 +9,19 @@
 #include <cctype>
 #include <cmath>
 #include <functional>
+#include <ostream>
 
 #include "engine/physics/Collider2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Registry.h"
 #include "game/player/CursorScript.h"
 #include "game/player/MouseComponent.h"
+#include "game/player/PossessionServices.h"
 #include "tests/game/enigmas/EnigmaTestSupport.h"
 
 namespace {
 
 using enigmatest::FakeMessageBox;
-
-// Answers the drop that a portal with unpossesObject asks of the carried
-// object; `bubble` makes the drop show a box, as a drop may.
-struct DropRecorder : eng::Component {
-    int drops = 0;
-    bool bubble = false;
-    void RemovePossessor(bool) {
-        ++drops;
-        if (bubble) eng::World::current()->createObject("bubble")->setTag("MessageBox");
-    }
-};
-
-}  // namespace
-
-VELMOR_COMPONENT(DropRecorder, "PortalTestDropRecorder", "Component") {
-    c.method("RemovePossessor", &DropRecorder::RemovePossessor);
-}
-
-namespace {
 
 constexpr const char* kLock = "01_01_hall_E09";
 
@@ -46,8 +29,13 @@ struct PortalTest : enigmatest::EnigmaWorld {
     void SetUp() override {
         EnigmaWorld::SetUp();
         PortalComponent::currentlyActive.reset();
+        savedVoice_ = PossessionServices::instance().playVoice;
+        PossessionServices::instance().playVoice = [this](eng::GameObject* who, int type, float volume) {
+            voices.push_back({who ? who->name() : "", type, volume});
+        };
     }
     void TearDown() override {
+        PossessionServices::instance().playVoice = savedVoice_;
         PortalComponent::currentlyActive.reset();
         EnigmaWorld::TearDown();
     }
@@ -93,7 +81,16 @@ struct PortalTest : enigmatest::EnigmaWorld {
         EXPECT_FALSE(ghost->isTargetLocked);
     }
 
+    struct Voice {
+        std::string who;
+        int type;
+        float volume;
+    };
+    std::vector<Voice> voices;
     eng::GameObject* go = nullptr;
+
+private:
+    decltype(PossessionServices::playVoice) savedVoice_;
 };
 
 // --- direction
@@ -103,6 +100,7 @@ struct Direction {
     bool mapPortal;
     int dir;
 };
+void PrintTo(const Direction& c, std::ostream* os) { *os << c.name; }
 struct PortalDirection : PortalTest, ::testing::WithParamInterface<Direction> {};
 
 TEST_P(PortalDirection, ComesFromTheNameAndSendsTheGhostOut) {
@@ -114,13 +112,19 @@ TEST_P(PortalDirection, ComesFromTheNameAndSendsTheGhostOut) {
     const eng::Vec3 target = eng::Vec3{5, 0, 0} + PortalComponent::exitVector(c.dir) * 5;
     EXPECT_TRUE(ghost->isTargetLocked);
     EXPECT_NEAR((ghost->Target() - target).length(), 0, 1e-4);
+    EXPECT_TRUE(possessor->unpossessDisabled) << "nothing is dropped on the way out";
     if (c.dir == PortalComponent::kInPlace) {
         EXPECT_TRUE(ghost->disabled) << "walked onto the portal first";
         EXPECT_EQ(ghost->Dir(), 0);
+        EXPECT_TRUE(voices.empty());
     } else {
         EXPECT_EQ(ghost->Dir(), c.dir);
         EXPECT_EQ(portal()->timerGhostOutScreen, 0);
         EXPECT_TRUE(portal()->goNextLvl);
+        ASSERT_EQ(voices.size(), 1u);
+        EXPECT_EQ(voices[0].who, "ghostie");
+        EXPECT_EQ(voices[0].type, c.dir == 0 ? PortalComponent::PASSING_THROUGH_PAPER : PortalComponent::PASSING_THROUGH);
+        EXPECT_FLOAT_EQ(voices[0].volume, 0.025f);
     }
     EXPECT_TRUE(std::isnan(gs->_positionGhost)) << "no arrival offset";
 }
@@ -129,7 +133,13 @@ INSTANTIATE_TEST_SUITE_P(Names, PortalDirection,
                          ::testing::Values(Direction{"LeftDown", false, 2}, Direction{"01_01-Right", false, 1},
                                            Direction{"Top", false, 3}, Direction{"goDown", false, 4},
                                            Direction{"left", false, 5}, Direction{"stairs_down", false, 5},
-                                           Direction{"Salon", true, 0}, Direction{"LeftMap", true, 2}));
+                                           Direction{"Salon", true, 0}, Direction{"LeftMap", true, 2}),
+                         [](const auto& info) {
+                             std::string n = std::string(info.param.name) + (info.param.mapPortal ? "_map" : "");
+                             for (char& c : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return n;
+                         });
 
 TEST_F(PortalTest, WithoutDirectionTheGhostWalksOntoThePortalAndShrinksThere) {
     enter("hole");
@@ -182,6 +192,7 @@ struct Ignored {
     const char* what;
     std::function<void(PortalTest&)> arrange;
 };
+void PrintTo(const Ignored& c, std::ostream* os) { *os << c.what; }
 struct IgnoredPress : PortalTest, ::testing::WithParamInterface<Ignored> {};
 
 TEST_P(IgnoredPress, LeavesThePortalIdleAndSaysNothing) {
@@ -222,6 +233,7 @@ struct Unlock {
     const char* cursor;
     const char* name;  // after unlocking
 };
+void PrintTo(const Unlock& c, std::ostream* os) { *os << c.cursor; }
 struct Unlocking : PortalTest, ::testing::WithParamInterface<Unlock> {};
 
 TEST_P(Unlocking, TheEnigmaOpensThePortalAndItsCursorCanRenameIt) {
@@ -241,13 +253,14 @@ TEST_P(Unlocking, TheEnigmaOpensThePortalAndItsCursorCanRenameIt) {
 
     press();
     expectAccepted();
-    t.runFor(1.1f);
+    t.runFor(3);  // without a direction, the walk onto the portal comes first
     EXPECT_EQ(gs->_fromPortal, c.name) << "the next room receives the new name";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cursors, Unlocking,
                          ::testing::Values(Unlock{"cursor_down", "goDown"}, Unlock{"cursor_top", "goTop"},
-                                           Unlock{"cursor_action", "stairs"}));
+                                           Unlock{"cursor_action", "stairs"}),
+                         [](const auto& info) { return std::string(info.param.cursor); });
 
 TEST_F(PortalTest, APortalWhoseEnigmaIsSavedStartsUnlockedAndStopsListening) {
     save().UpdateEnigma(kLock);
@@ -267,13 +280,17 @@ struct Carried {
     bool accepted;
     const char* said;  // "" for nothing
 };
+void PrintTo(const Carried& c, std::ostream* os) { *os << c.what; }
 struct CarriedObject : PortalTest, ::testing::WithParamInterface<Carried> {};
 
 TEST_P(CarriedObject, IsLetThroughOrRefused) {
     const Carried& c = GetParam();
     enter("Right", c.fields, c.withBox);
-    DropRecorder* drop = nullptr;
-    if (*c.carried) drop = carry(c.carried)->gameObject()->addComponent<DropRecorder>();
+    PosessibleComponent* carried = nullptr;
+    if (*c.carried) {
+        carried = carry(c.carried);
+        carried->setPossessor(possessor);
+    }
     press();
     if (c.accepted) {
         expectAccepted();
@@ -284,8 +301,8 @@ TEST_P(CarriedObject, IsLetThroughOrRefused) {
         const std::vector<std::string> said = *c.said ? std::vector<std::string>{c.said} : std::vector<std::string>{};
         EXPECT_EQ(box()->said, said);
     }
-    if (drop) {
-        EXPECT_EQ(drop->drops, portal()->unpossesObject ? 1 : 0);
+    if (carried) {
+        EXPECT_EQ(carried->animUnPossess, portal()->unpossesObject) << "the drop begun";
     }
 }
 
@@ -324,7 +341,8 @@ TEST_F(PortalTest, APortalClosedToCarriedObjectsSwitchesOffTheFrameAfterAPickUpA
     EXPECT_FALSE(collider()->enabled()) << "carrying, the ghost cannot even tap it";
     t.frames(2);
     EXPECT_FALSE(collider()->enabled());
-    possessor->carry(nullptr);
+    possessor->Unpossess();
+    EXPECT_TRUE(collider()->enabled()) << "the possessor switched it back on";
     t.frames(1);
     EXPECT_TRUE(collider()->enabled());
 
@@ -337,51 +355,39 @@ TEST_F(PortalTest, APortalClosedToCarriedObjectsSwitchesOffTheFrameAfterAPickUpA
 
 // --- crossings that cannot start
 
-struct Abort {
-    const char* what;
-    const char* fields;
-    bool ghost;
-    bool bubbleAtDrop;
-    const char* log;
-};
-struct AbortedCrossing : PortalTest, ::testing::WithParamInterface<Abort> {};
-
-TEST_P(AbortedCrossing, GivesTheRoomBackAndLetsALaterPressThrough) {
-    const Abort& c = GetParam();
-    enter("Right", c.fields, true, c.ghost);
-    if (!c.ghost) {
-        // The ghost of the room is gone; a possessor stands by for later.
-        ghost = nullptr;
-    } else if (c.bubbleAtDrop) {
-        carry("lantern")->gameObject()->addComponent<DropRecorder>()->bubble = true;
-    }
+TEST_F(PortalTest, WithoutAGhostTheCrossingGivesTheRoomBackAndALaterPressGoesThrough) {
+    enter("Right", "", true, false);
     press();
     EXPECT_FALSE(portal()->firstClick);
     EXPECT_FALSE(objectLockHeld()) << "the room's objects are not left locked";
     EXPECT_EQ(PortalComponent::currentlyActive.get(), nullptr);
     EXPECT_LT(portal()->timerGhostOutScreen, 0);
-    EXPECT_TRUE(t.log.contains(c.log)) << c.log;
-    EXPECT_TRUE(t.log.contains("the crossing is called off"));
+    EXPECT_TRUE(t.log.contains("there is no ghost in the room; the crossing is called off"));
 
-    // Once the cause has gone, the portal works.
-    if (!c.ghost) addGhost();
-    if (c.bubbleAtDrop) {
-        eng::destroy(t.find("bubble"));
-        possessor->carry(nullptr);
-    }
-    t.frames(1);
+    addGhost();
     press();
     expectAccepted();
     t.runFor(1.1f);
     EXPECT_EQ(levelChanges(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Causes, AbortedCrossing,
-    ::testing::Values(Abort{"no_ghost", "", false, false, "there is no ghost in the room"},
-                      Abort{"a_bubble_at_the_drop", R"("unpossesObject": true,)", true, true,
-                            "a box or the action bar opened"}),
-    [](const auto& info) { return std::string(info.param.what); });
+TEST_F(PortalTest, ACrossingThatMeetsABubbleAtItsStartGivesTheRoomBack) {
+    enter("Right");
+    // Accepted as a press accepts it, then a bubble before the start.
+    Utils::enableDisableObject(0, std::to_string(go->instanceId()));
+    portal()->firstClick = true;
+    PortalComponent::currentlyActive = portal();
+    eng::GameObject* bubble = t.world.createObject("bubble");
+    bubble->setTag("MessageBox");
+    portal()->HandleTransitionStart();
+    expectIdle();
+    EXPECT_TRUE(t.log.contains("a box or the action bar opened; the crossing is called off"));
+
+    eng::destroy(bubble);
+    t.frames(1);
+    press();
+    expectAccepted();
+}
 
 TEST_F(PortalTest, APortalWithoutALevelNameSaysSoAndStaysUsable) {
     enterRoom("01_01_hall", R"({"objects": [{"name": "Right", "tag": "Portal", "position": [5, 0, 0],

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "engine/path/PathFinder.h"
 #include "game/enigmas/EnigmaComponent.h"
 #include "game/enigmas/PortalComponent.h"
@@ -16,6 +18,10 @@ namespace {
 constexpr const char* kEnigma = "00_01_depart_E03";
 
 struct WallTest : reactortest::ReactorWorld {
+    void SetUp() override {
+        ReactorWorld::SetUp();
+        startGame();
+    }
     // A 10 x 10 grid whose obstacles are on layer 12, the wall over the node
     // at (0.5, 0.5), a locked portal "Top" behind it (collider off, inactive)
     // and, when `enigmaHere`, the wall's enigma object.
@@ -52,6 +58,7 @@ struct Opening {
     bool portalOpened;
     bool objectsPass;
 };
+void PrintTo(const Opening& c, std::ostream* os) { *os << c.what; }
 struct WallOpening : WallTest, ::testing::WithParamInterface<Opening> {};
 
 TEST_P(WallOpening, RemovesTheWallFreesTheGridAndOpensThePortal) {
