@@ -1,13 +1,16 @@
 // The demo pack's passages: every portal leads to a room with the arrival
-// marker of its name; in the hall, the keypad's enigma takes the bricked-up
-// passage down and opens the way up to the storeroom, and the barrier before
-// the staircase holds the ghost until the lantern is carried into it, the
-// staircase itself opening with the storeroom's enigma.
+// marker of its name, and its refusals are written in both languages; in the
+// hall, the keypad's enigma takes the bricked-up passage down and opens the
+// way up to the storeroom, and the barrier before the staircase holds the
+// ghost until the lantern is carried into it, the staircase itself opening
+// with the storeroom's enigma.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -17,6 +20,7 @@
 #include "engine/path/PathSystem.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "game/core/GameManager.h"
+#include "game/core/Localization.h"
 #include "game/core/VelmorComponent.h"
 #include "game/enigmas/BarrierComponent.h"
 #include "game/enigmas/PortalComponent.h"
@@ -61,6 +65,27 @@ TEST(DemoPassages, EveryPortalLeadsToARoomWithTheMarkerOfItsName) {
                 EXPECT_TRUE(found) << "no marker \"" << marker << "\" in " << next;
             }
     EXPECT_EQ(portals, 6) << "departure <-> hall, hall <-> storeroom, hall <-> staircase";
+}
+
+TEST(DemoPassages, ThePortalsRefusalsAreWrittenInEnglishAndFrench) {
+    std::string err;
+    ASSERT_TRUE(eng::Assets::instance().openPack(kDemo, err)) << err;
+    const PortalComponent defaults;
+    std::vector<std::string> english;
+    for (const char* language : {"English", "French"}) {
+        SCOPED_TRACE(language);
+        Localization::setLanguage(language);
+        for (const std::string& key : {defaults.incorrectItemMessageId, defaults.excludedItemMessageId}) {
+            const auto line = Localization::GetTextFromKey(key);
+            EXPECT_NE(line.Second, key);
+            if (english.size() < 2)
+                english.push_back(line.Second);
+            else
+                EXPECT_NE(line.Second, english[key == defaults.incorrectItemMessageId ? 0 : 1]) << "translated";
+        }
+    }
+    Localization::reset();
+    eng::Assets::instance().close();
 }
 
 struct HallTest : ::testing::Test {
