@@ -91,6 +91,11 @@ void CharacterSoundComponent::Mute() {
 void CharacterSoundComponent::ForcePlayAfterMute(int soundType, float volume) {
     if (!muted) return;
     if (eng::AudioSource* s = audio()) s->stop();
+    // A fade asked for while muted (a click on a box calls stopSound) has
+    // nothing left to fade: kept, it would cut the forced voice at once.
+    fadeOut = false;
+    _soundType = -1;
+    _volume = -1;
     muted = false;
     playSound(soundType, volume);
 }

@@ -12,7 +12,8 @@ VELMOR_COMPONENT(InstantiateAudioSource, "InstantiateAudioSource", "Component") 
     c.field("startOnPlay", &InstantiateAudioSource::startOnPlay);
     c.field("delayedStart", &InstantiateAudioSource::delayedStart);
     c.field("clip", &InstantiateAudioSource::clip);
-    c.field("type", &InstantiateAudioSource::type);
+    // Scenes name a component's class with "type": the field goes by "typeAudio".
+    c.field("typeAudio", &InstantiateAudioSource::type);
     c.field("is3DSound", &InstantiateAudioSource::is3DSound);
     c.field("volumeRatio", &InstantiateAudioSource::volumeRatio);
     c.field("maxDistance", &InstantiateAudioSource::maxDistance);

@@ -21,6 +21,7 @@ public:
     bool startOnPlay = false;
     float delayedStart = 0;
     std::shared_ptr<eng::AudioClip> clip;
+    // In scenes: "typeAudio" ("type" names the component's class there).
     TypeAudio type = TypeAudio::ambiant;
     bool is3DSound = false;
     float volumeRatio = 1;
