@@ -369,8 +369,10 @@ TEST(DemoMusic, EveryRoomHasItsSetAndAmbienceInTheDemoPack) {
             if (set == MusicSingleton::kMenuSet) names = {MusicSingleton::MENU_MUSIC};
             else if (set >= 0) names = MusicSingleton::MusicSets()[size_t(set)];
             for (const auto& n : names) {
-                auto clip = assets.load<eng::StreamedAudioClip>("sounds", "Assets/sounds/" + n + ".wav");
-                EXPECT_TRUE(clip) << n;
+                const std::string wav = "Assets/sounds/" + n + ".wav", mp3 = "Assets/sounds/" + n + ".mp3";
+                auto clip = assets.load<eng::StreamedAudioClip>("sounds", assets.hasAsset("sounds", wav) ? wav : mp3);
+                ASSERT_TRUE(clip) << n;
+                EXPECT_GT(clip->length(), 20) << n;
             }
             const auto amb = MusicSingleton::Ambiants(fields.value("idxSetAmbiant", 0));
             if (isRoom) EXPECT_NE(amb, MusicSingleton::Ambiants::none) << "a room without its ambience";
@@ -384,6 +386,22 @@ TEST(DemoMusic, EveryRoomHasItsSetAndAmbienceInTheDemoPack) {
         }
     }
     EXPECT_GE(rooms, 2);
+
+    // The ghost's voices.
+    auto ghost = assets.load<eng::PrefabAsset>("common", "Assets/Prefabs/graphic/ghostie.prefab");
+    ASSERT_TRUE(ghost);
+    int voices = 0;
+    for (const auto& c : ghost->root["components"]) {
+        if (c.value("type", "") != "CharacterSoundComponent") continue;
+        for (const char* list : {"speachs", "laughs", "angers", "possess", "unpossess", "passingThroughs", "passingThroughsPaper"}) {
+            ASSERT_TRUE(c.contains(list)) << list;
+            for (const auto& n : c[list]) {
+                EXPECT_TRUE(assets.load<eng::AudioClip>("sounds", "Assets/sounds/Sounds FX/" + n.get<std::string>() + ".wav")) << n;
+                ++voices;
+            }
+        }
+    }
+    EXPECT_GE(voices, 7);
     Velmor::MilestoneEnigmas::Reset();
     const auto& rows = Velmor::MilestoneEnigmas::EnsureInstance().Rows();
     ASSERT_TRUE(rows);
