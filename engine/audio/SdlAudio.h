@@ -3,8 +3,8 @@
 // clip, and SDL_mixer's music stream for a streamed clip (AudioStream.h),
 // which it reads from the file as it plays. There is one music stream: a
 // streamed voice started while another plays takes the stream over, and the
-// older one falls silent (the game never plays two tracks at once; it fades
-// one out before it starts the next).
+// older one falls silent (a music player fades one track out before it
+// starts the next, so only an overlap that is already silent is lost).
 #include <memory>
 #include <string>
 #include <unordered_map>
