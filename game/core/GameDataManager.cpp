@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "engine/core/Log.h"
+#include "game/core/Migrations.h"
 #include "game/core/ProgressIndicator.h"
 #include "game/core/PublishWrapperFactory.h"
 #include "game/core/SaveFiles.h"
@@ -71,6 +72,7 @@ std::string GameDataManager::LoadGame() {
                 save = std::make_unique<SaveGameData>(std::move(loaded));
                 loadStatus_ = LoadStatus::Loaded;
                 buildLiveState();
+                Velmor::Migrations::RunOnLoad(*this);
                 return currentLevel;
             }
         } catch (const std::exception& e) {

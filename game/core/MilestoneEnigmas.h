@@ -18,16 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "game/enigmas/EnigmaMarkerSoundEvent.h"
+
 class GameDataManager;
 
 namespace Velmor {
-
-// One milestone row.
-struct EnigmaMarkerSoundEvent {
-    std::string enigma;
-    // Absent: no "idToExclude" member.
-    std::optional<std::string> enigmaToExclude;
-};
 
 class MilestoneEnigmas {
 public:

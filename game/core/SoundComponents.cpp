@@ -29,9 +29,8 @@ VELMOR_COMPONENT(Velmor::PlaySoundAfter, "PlaySoundAfter", "Component") {
     c.field("ifEnigmaIsTriggerPlayOnStart", &Velmor::PlaySoundAfter::ifEnigmaIsTriggerPlayOnStart);
 }
 
-VELMOR_COMPONENT(Velmor::ActionPlayMusic, "ActionPlayMusic", "Component") {
-    c.method("doIt", &Velmor::ActionPlayMusic::doIt);
-}
+// doIt is the base's registered method, which reaches this one.
+VELMOR_COMPONENT(Velmor::ActionPlayMusic, "ActionPlayMusic", "ActionComponent") {}
 
 VELMOR_COMPONENT(Velmor::AnimatorPlaySound, "AnimatorPlaySound", "Component") {
     c.field("sourceObject", &Velmor::AnimatorPlaySound::sourceObject);

@@ -11,6 +11,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/World.h"
+#include "game/enigmas/ActionComponent.h"
 
 // Every audio source of the loaded scenes, except the music player's own,
 // gets the effects volume (the settings' Sound, 0.01 when not set), at start
@@ -76,10 +77,11 @@ private:
 // An object action that fades the music out over 2.5 s, plays the object's
 // own clip from halfway through that fade at the ambience volume, keeps the
 // music muted while it plays and lets it come back after. Its Action does
-// nothing while its clip plays.
-class ActionPlayMusic : public eng::Component {
+// nothing while its clip plays; the base action's message, sound, animation
+// and enigma play no part, and its own start step replaces the base's.
+class ActionPlayMusic : public ActionComponent {
 public:
-    void doIt();
+    void doIt() override;
     bool Playing() const { return play; }
 
     void start() override;
