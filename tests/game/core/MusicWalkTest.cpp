@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/physics/PhysicsSystem.h"
+#include "game/core/CharacterSoundComponent.h"
 #include "game/core/GameDataManager.h"
 #include "game/core/GameManager.h"
 #include "tests/game/core/SoundTestSupport.h"
@@ -116,6 +117,100 @@ TEST_F(MusicWalk, TheRecordOfAWalkThroughTwoChaptersIsTheMusicTimeline) {
     // Every track was streamed, at the music volume once faded in.
     for (const auto& r : out().plays())
         if (r.owner == "SoundManager") EXPECT_TRUE(r.streamed) << r.clip;
+}
+
+}  // namespace
+
+namespace {
+
+// The demo pack's own rooms, from the title into chapter 0 and on into
+// chapter 1, as a player meets their music.
+struct DemoMusicWalk : ::testing::Test {
+    void SetUp() override {
+        previousFolder_ = savefs::dataFolder();
+        savefs::setDataFolder(data.path());
+        Utils::resetCaller();
+        CutSceneComponent::Reset();
+        Velmor::MilestoneEnigmas::Reset();
+        std::string err;
+        ASSERT_TRUE(eng::Assets::instance().openPack(std::string(VELMOR_SOURCE_DIR) + "/content/demo", err)) << err;
+        eng::Audio::install(std::make_unique<eng::NullAudio>());
+        t.world.addSystem(&audio);
+        eng::Random::seed(3);
+    }
+    void TearDown() override {
+        t.world.destroyAllObjects();
+        t.world.removeSystem(&audio);
+        eng::Audio::install(std::make_unique<eng::NullAudio>());
+        eng::Assets::instance().close();
+        Velmor::MilestoneEnigmas::Reset();
+        Utils::resetCaller();
+        savefs::setDataFolder(previousFolder_);
+    }
+    bool runUntilScene(const std::string& name) {
+        for (int i = 0; i < 400; ++i) {
+            if (t.world.activeScene().name == name && !GameManager::Instance()->isSceneLoading) return true;
+            t.frames(1);
+        }
+        return false;
+    }
+    std::vector<std::string> played(bool streamed) {
+        std::vector<std::string> out;
+        for (const auto& r : eng::Audio::null()->plays())
+            if (r.streamed == streamed) out.push_back(r.clip);
+        return out;
+    }
+    bool heard(const std::string& clip) {
+        for (const auto& r : eng::Audio::null()->plays())
+            if (r.clip == clip) return true;
+        return false;
+    }
+
+    eng::test::TempFolder data;
+    eng::test::TestWorld t{0.02f};
+    eng::AudioSystem audio;
+    eng::PhysicsSystem physics{t.world};
+
+private:
+    std::string previousFolder_;
+};
+
+TEST_F(DemoMusicWalk, TheTitleTheDepartureRoomAndTheHallPlayTheirSetsAndAmbiences) {
+    const std::string atmospheric = "sounds:Assets/sounds/Sounds FX/Global Others/Atmospheric/";
+    GameManager::Instance()->Load("menu");
+    ASSERT_TRUE(runUntilScene("menu"));
+    t.frames(2);
+    EXPECT_EQ(played(true), std::vector<std::string>{"sounds:Assets/sounds/Pale_Pines_Old_Dreams_V2_(intro).mp3"});
+
+    auto* gs = t.world.createObject("LevelHelper")->addComponent<GameSingleton>();
+    gs->LoadGame(GameDataManager::kSaveFileName, true);
+    gs->setNextLevelName(GameDataManager::kFirstLevel);
+    GameManager::Instance()->Load(GameDataManager::kFirstLevel);
+    ASSERT_TRUE(runUntilScene("00_01_depart"));
+    t.runFor(2);
+    EXPECT_EQ(played(true).back(), "sounds:Assets/sounds/ext_01.mp3");
+    EXPECT_TRUE(heard(atmospheric + "Blackwood - Outside ambiance+owls.wav"));
+
+    // The door is a milestone: its chime.
+    gs->GameDataManager()->UpdateEnigma("00_01_depart_E01");
+    t.frames(1);
+    EXPECT_TRUE(heard("sounds:Assets/sounds/Sounds FX/milestone_chime.wav"));
+    // The ghost speaks with its own voice.
+    auto* ghost = eng::findWithTag("Player");
+    ASSERT_TRUE(ghost);
+    auto* voice = ghost->getComponent<CharacterSoundComponent>();
+    ASSERT_TRUE(voice);
+    voice->playSound(CharacterSoundComponent::NORMAL, 0.025f);
+    t.frames(1);
+    EXPECT_EQ(eng::Audio::null()->plays().back().clip.rfind("sounds:Assets/sounds/Sounds FX/Voices/ghost_speak_0", 0), 0u);
+
+    // The hall, first visited: chapter 1's first track after the fade.
+    gs->GoToLevel("01_01_hall");
+    ASSERT_TRUE(runUntilScene("01_01_hall"));
+    t.runFor(2);
+    EXPECT_EQ(played(true).back(), "sounds:Assets/sounds/blck_01.mp3");
+    EXPECT_TRUE(heard(atmospheric + "Blackwood - Inside ambiance.wav"));
+    EXPECT_EQ(played(true).size(), 3u);
 }
 
 }  // namespace
