@@ -87,6 +87,10 @@ float Text::wrapWidthFor(float width) const {
 const TextLayout& Text::layoutFor(float wrap) const {
     for (Cached* c : {&drawn_, &unwrapped_, &other_})
         if (c->gen == gen_ && c->wrap == wrap) return c->layout;
+    // Every line of the natural layout fits: wrapping breaks nowhere, so
+    // the natural layout is the wrapped one and the words need no second
+    // measuring (a box sized to its text measures it once).
+    if (wrap > 0 && unwrapped_.gen == gen_ && unwrapped_.layout.width <= wrap) return unwrapped_.layout;
     Cached& slot = wrap <= 0 ? unwrapped_ : other_;
     slot.gen = gen_;
     slot.wrap = wrap;

@@ -273,7 +273,14 @@ float TextLayout::caretX(int index, Font* font, int* lineOut) const {
     return x;
 }
 
+namespace {
+uint64_t g_layouts = 0;
+}
+
+uint64_t layoutTextCount() { return g_layouts; }
+
 TextLayout layoutText(const std::string& text, Font* font, const TextSettings& set) {
+    ++g_layouts;
     TextLayout out;
     TextLayout::Style base;
     base.size = std::clamp(set.size, 1, 500);

@@ -11,6 +11,7 @@
 // Layout is in canvas units at the nominal font size, so line breaks and
 // sizes do not depend on the screen; the picture is rasterised at the pixel
 // size the text covers on screen, with the same line breaks.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,9 @@ struct TextLayout {
 
 // Lays out `text` with `font` (null: nothing, all sizes 0).
 TextLayout layoutText(const std::string& text, Font* font, const TextSettings& settings);
+// How many layouts layoutText has made since the program started (each
+// measures every word with the font: tests and benchmarks count them).
+uint64_t layoutTextCount();
 
 // Rasterises `layout` at `scale` output pixels per canvas unit. Lines are
 // placed within the block by `alignX` (0 left, 0.5 centre, 1 right). Text
