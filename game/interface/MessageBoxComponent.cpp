@@ -1,8 +1,6 @@
 #include "game/interface/MessageBoxComponent.h"
 
 #include <algorithm>
-#include <unordered_map>
-#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -58,62 +56,6 @@ VELMOR_COMPONENT(MessageBoxComponent, "MessageBoxComponent", "Component") {
 
 namespace {
 
-// Measures of texts already shown, so that a bubble opened again with the
-// same text and size takes its size from here instead of laying the text
-// out once more. Kept small: a room speaks a few dozen texts.
-struct TextMeasure {
-    float width = 0;
-    std::vector<std::pair<float, float>> heights;  // (wrap width, height)
-};
-constexpr size_t kMaxMeasures = 256;
-
-std::unordered_map<std::string, TextMeasure>& measures() {
-    static std::unordered_map<std::string, TextMeasure> m;
-    return m;
-}
-
-std::string measureKey(const eng::Text& t) {
-    const eng::Font* font = t.font() ? t.font().get() : eng::Font::defaultFont().get();
-    std::string key;
-    key.reserve(t.text().size() + 48);
-    key += std::to_string(reinterpret_cast<uintptr_t>(font));
-    key += '|';
-    key += std::to_string(t.fontSize());
-    key += '|';
-    key += std::to_string(int(t.fontStyle()));
-    key += t.supportRichText() ? "|r|" : "|p|";
-    key += std::to_string(t.lineSpacing());
-    key += '|';
-    key += t.text();
-    return key;
-}
-
-TextMeasure& measureOf(const eng::Text& t, bool& fresh) {
-    auto& m = measures();
-    if (m.size() >= kMaxMeasures) m.clear();
-    auto [it, inserted] = m.try_emplace(measureKey(t));
-    fresh = inserted;
-    return it->second;
-}
-
-float preferredWidth(const eng::Text& t) {
-    bool fresh = false;
-    TextMeasure& m = measureOf(t, fresh);
-    if (fresh) m.width = t.preferredWidth();
-    return m.width;
-}
-
-float preferredHeight(const eng::Text& t, float width) {
-    bool fresh = false;
-    TextMeasure& m = measureOf(t, fresh);
-    if (fresh) m.width = t.preferredWidth();
-    for (const auto& [w, h] : m.heights)
-        if (w == width) return h;
-    const float h = t.preferredHeightFor(width);
-    if (m.heights.size() < 8) m.heights.emplace_back(width, h);
-    return h;
-}
-
 eng::Text* textOf(eng::GameObject* bubble, const char* child) {
     eng::Transform* t = bubble ? bubble->transform()->find(child) : nullptr;
     return t ? t->gameObject()->getComponent<eng::Text>() : nullptr;
@@ -167,13 +109,22 @@ eng::Vec2 MessageBoxComponent::fitToText(eng::GameObject* bubble, eng::Text* tex
     eng::RectTransform* rect = eng::rectOf(bubble->transform());
     if (!rect) return {};
     if (!text) return rect->size();
-    const float pw = preferredWidth(*text);
+    eng::RectTransform* textRect = eng::rectOf(text);
+    const auto wrapWidth = [&] { return textRect ? textRect->rect().width : rect->size().x; };
+    // The text is laid out once, at the widest its bubble can be: when it
+    // breaks a line there, the bubble is that wide and the layout is the
+    // final one; when it does not, it is the natural layout, which gives the
+    // preferred width and the final layout at once.
+    rect->setSizeWithCurrentAnchors(0, maxWidth);
+    float pw = 0;
+    if (text->wrapsAt(wrapWidth()) && float(xMess) < maxWidth && kWidthSlack * wrapWidth() >= maxWidth)
+        pw = maxWidth / kWidthSlack;  // wider than the widest bubble: that is all the size needs
+    else
+        pw = text->preferredWidth();
     const eng::Vec2 wide = bubbleSize(pw, 0, float(xMess), float(yMess), maxWidth);
     rect->setSizeWithCurrentAnchors(0, wide.x);
     // The text wraps at the width its rectangle has inside this bubble.
-    eng::RectTransform* textRect = eng::rectOf(text);
-    const float wrapWidth = textRect ? textRect->rect().width : wide.x;
-    const eng::Vec2 size = bubbleSize(pw, preferredHeight(*text, wrapWidth), float(xMess), float(yMess), maxWidth);
+    const eng::Vec2 size = bubbleSize(pw, text->preferredHeightFor(wrapWidth()), float(xMess), float(yMess), maxWidth);
     rect->setSizeWithCurrentAnchors(1, size.y);
     return size;
 }
