@@ -195,10 +195,12 @@ void MultiMessageBoxHaborimComponent::Display() {
 void MultiMessageBoxHaborimComponent::update() {
     const float dt = eng::Time::deltaTime();
     if (newCamBox) {
-        if (boxOn) {
-            eng::logDebug("BLABLA!");
-            if (eng::Text* l = label()) l->setEnabled(true);
-        }
+        if (boxOn)
+            if (eng::Text* l = label(); l && !l->enabled()) {
+                // Said once a bubble rather than every frame it is shown.
+                eng::logDebug("BLABLA!");
+                l->setEnabled(true);
+            }
         timer += dt;
         mNextAction += dt;
         raiseLabelAlpha(kSequenceFadeRate * dt);
