@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -65,6 +66,24 @@ std::shared_ptr<Texture> Texture::decode(const std::string& bytes, const std::st
 std::shared_ptr<RenderTexture> RenderTexture::create(int width, int height) {
     if (width < 1 || height < 1 || width > kMaxRenderTextureSide || height > kMaxRenderTextureSide) return nullptr;
     return std::shared_ptr<RenderTexture>(new RenderTexture(width, height));
+}
+
+std::shared_ptr<StreamTexture> StreamTexture::create(int width, int height) {
+    if (width < 1 || height < 1 || width > kMaxRenderTextureSide || height > kMaxRenderTextureSide) return nullptr;
+    SurfacePtr s = makeSurface(width, height, 0, 0, 0, 255);
+    if (!s) return nullptr;
+    return std::shared_ptr<StreamTexture>(new StreamTexture(width, height, std::move(s)));
+}
+
+bool StreamTexture::update(const uint8_t* rgba, int width, int height, bool opaque) {
+    SDL_Surface* s = pixels();
+    if (!rgba || !s || width != this->width() || height != this->height()) return false;
+    const size_t row = size_t(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(static_cast<uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch), rgba + size_t(y) * row, row);
+    setOpaque(opaque);
+    changed();
+    return true;
 }
 
 SurfacePtr makeSurface(int width, int height, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {

@@ -68,6 +68,8 @@ public:
 namespace detail {
 bool readObjectRef(GameObject*& out, const nlohmann::json& j, LoadContext& ctx);
 Component* componentOf(GameObject* go, const std::type_info& type);
+// The first component of that registered class (or of a class derived from it).
+Component* componentNamed(GameObject* go, const std::string& className);
 Transform* transformOf(GameObject* go);
 GameObject* objectOf(Object* o);
 std::string pathOf(Object* o);
@@ -246,8 +248,41 @@ struct FieldTraits<std::vector<T>> {
     }
 };
 
+// Lists of flags: std::vector<bool> packs its entries, so they are read one
+// by one instead of through references.
+template <>
+struct FieldTraits<std::vector<bool>> {
+    static const char* typeName() { return "list"; }
+    static bool read(std::vector<bool>& v, const nlohmann::json& j, LoadContext& c) {
+        if (j.is_null()) {
+            v.clear();
+            return true;
+        }
+        if (!j.is_array()) return detail::typeError(c, "a list", j);
+        std::vector<bool> out(j.size());
+        for (size_t i = 0; i < j.size(); ++i) {
+            bool b = false;
+            if (!FieldTraits<bool>::read(b, j[i], c)) {
+                c.error = "entry " + std::to_string(i) + ": " + c.error;
+                return false;
+            }
+            out[i] = b;
+        }
+        v = std::move(out);
+        return true;
+    }
+    static nlohmann::json write(const std::vector<bool>& v) {
+        nlohmann::json a = nlohmann::json::array();
+        for (bool e : v) a.push_back(e);
+        return a;
+    }
+    static void copy(std::vector<bool>& d, const std::vector<bool>& s, const CloneMap&) { d = s; }
+};
+
 // References to scene objects and components, written as a path of names
-// from the scene root ("Canvas_UI/Panel/Title"); null for none.
+// from the scene root ("Canvas_UI/Panel/Title"); null for none. A component
+// reference may name the class of the component it means, for objects with
+// several that fit the field: {"path": "Door", "component": "SpriteRenderer"}.
 template <typename T>
 struct FieldTraits<Ref<T>> {
     static const char* typeName() { return "reference"; }
@@ -263,7 +298,13 @@ struct FieldTraits<Ref<T>> {
         } else if constexpr (std::is_same_v<T, Transform>) {
             v = detail::transformOf(go);
         } else {
-            Component* comp = detail::componentOf(go, typeid(T));
+            Component* comp = nullptr;
+            if (j.is_object() && j.contains("component")) {
+                if (!j["component"].is_string()) return detail::typeError(c, "a component class name", j["component"]);
+                comp = detail::componentNamed(go, j["component"].get<std::string>());
+            } else {
+                comp = detail::componentOf(go, typeid(T));
+            }
             T* t = dynamic_cast<T*>(comp);
             if (!t) {
                 c.error = "object \"" + detail::objectPath(go) + "\" has no component of the field's type";

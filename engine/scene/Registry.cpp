@@ -167,6 +167,8 @@ Component* componentOf(GameObject* go, const std::type_info& type) {
     return nullptr;
 }
 
+Component* componentNamed(GameObject* go, const std::string& className) { return go->getComponent(className); }
+
 Transform* transformOf(GameObject* go) { return go->transform(); }
 GameObject* objectOf(Object* o) {
     if (auto* go = dynamic_cast<GameObject*>(o)) return go;

@@ -164,7 +164,38 @@ INSTANTIATE_TEST_SUITE_P(
                       SideFile{R"({"pivot": [0, 0], "border": [-1, 0, 0, 0]})", false, "border"},
                       SideFile{R"({"pivot": [0, 0], "border": [6, 0, 5, 0]})", false, "wider"},
                       SideFile{R"({"pivot": [0, 0], "pixelsperunit": 10})", false, "unknown member"},
-                      SideFile{R"({"pivot": [1e300, 0]})", false, "pivot"}));
+                      SideFile{R"({"pivot": [1e300, 0]})", false, "pivot"},
+                      SideFile{R"({"packing": "rectangle"})", true, ""},
+                      SideFile{R"({"packing": "tight", "outline": {"vertices": [[0, 0], [10, 0], [5, 10]], "triangles": [0, 1, 2]}})",
+                               true, ""},
+                      SideFile{R"({"packing": "loose"})", false, "packing"},
+                      SideFile{R"({"packing": "tight"})", false, "needs its"},
+                      SideFile{R"({"outline": {"vertices": [[0, 0], [10, 0], [5, 10]], "triangles": [0, 1, 2]}})", false,
+                               "only for"},
+                      SideFile{R"({"packing": "tight", "outline": {"vertices": [[0, 0], [11, 0], [5, 10]], "triangles": [0, 1, 2]}})",
+                               false, "outside"},
+                      SideFile{R"({"packing": "tight", "outline": {"vertices": [[0, 0], [10, 0], [5, 10]], "triangles": [0, 1, 3]}})",
+                               false, "does not exist"},
+                      SideFile{R"({"packing": "tight", "outline": {"vertices": [[0, 0], [10, 0], [5, 10]], "triangles": [0, 1]}})",
+                               false, "whole triangles"},
+                      SideFile{R"({"packing": "tight", "outline": {"vertices": [[0, 0], [10, 0]], "triangles": [0, 1, 1]}})",
+                               false, "vertices"}));
+
+// A tight sprite's outline goes to world units around its pivot, with the
+// texture coordinates of the picture's own pixels.
+TEST(SpriteOutline, VerticesAroundThePivotWithTheirTextureCoordinates) {
+    auto tex = solidTexture(kRed, 40, 20);
+    auto s = Sprite::create(tex, Rect{20, 0, 20, 20});
+    ASSERT_TRUE(s);
+    std::string error;
+    ASSERT_TRUE(Sprite::applySettings(R"({"pivot": [0, 0], "pixelsPerUnit": 10, "packing": "tight",
+        "outline": {"vertices": [[0, 0], [20, 0], [10, 20]], "triangles": [2, 1, 0]}})", *s, error)) << error;
+    EXPECT_TRUE(s->packed);
+    EXPECT_EQ(s->packingMode, SpritePackingMode::Tight);
+    EXPECT_EQ(s->vertices, (std::vector<Vec2>{{0, 0}, {2, 0}, {1, 2}}));
+    EXPECT_EQ(s->uv, (std::vector<Vec2>{{0.5f, 1}, {1, 1}, {0.75f, 0}}));
+    EXPECT_EQ(s->triangles, (std::vector<uint16_t>{2, 1, 0}));
+}
 
 TEST(SpriteCreate, RefusesRectanglesOutsideTheTexture) {
     auto tex = solidTexture(kRed, 16, 8);

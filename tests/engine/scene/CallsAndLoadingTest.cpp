@@ -163,6 +163,48 @@ TEST(SceneLoading, BadFieldsAreReportedWithFileAndObjectAndTheLoadGoesOn) {
         EXPECT_TRUE(t.log.contains(want)) << want;
 }
 
+struct AnyComponentHolder : eng::Component {
+    eng::Ref<eng::Component> any;
+    eng::Ref<Target> target;
+};
+VELMOR_COMPONENT(AnyComponentHolder, "AnyComponentHolder", "Component") {
+    c.field("any", &AnyComponentHolder::any).field("target", &AnyComponentHolder::target);
+}
+
+TEST(SceneLoading, AReferenceMayNameTheClassOfTheComponentItMeans) {
+    eng::test::TestWorld t;
+    const char* scene = R"({"objects": [
+      {"name": "Other", "components": [{"type": "Holder"}, {"type": "Target"}, {"type": "DerivedTarget"}]},
+      {"name": "A", "components": [{"type": "AnyComponentHolder", "any": {"path": "Other", "component": "Target"},
+                                    "target": {"path": "Other", "component": "DerivedTarget"}}]},
+      {"name": "B", "components": [{"type": "AnyComponentHolder", "any": {"path": "Other", "component": "Camera"}}]},
+      {"name": "C", "components": [{"type": "AnyComponentHolder", "target": {"path": "Other", "component": "Holder"}}]}
+    ]})";
+    EXPECT_EQ(t.load(scene), 2);
+    auto* other = t.find("Other");
+    auto* a = t.find("A")->getComponent<AnyComponentHolder>();
+    EXPECT_EQ(a->any.get(), other->getComponents<Target>()[0]);
+    EXPECT_EQ(a->target.get(), other->getComponent<DerivedTarget>());
+    EXPECT_EQ(t.find("B")->getComponent<AnyComponentHolder>()->any.get(), nullptr);
+    EXPECT_EQ(t.find("C")->getComponent<AnyComponentHolder>()->target.get(), nullptr) << "a Holder is no Target";
+    EXPECT_TRUE(t.log.contains("object \"Other\" has no component of the field's type"));
+}
+
+struct Flags : eng::Component {
+    std::vector<bool> flags{true};
+};
+VELMOR_COMPONENT(Flags, "Flags", "Component") { c.field("flags", &Flags::flags); }
+
+TEST(SceneLoading, ListsOfFlagsAreReadEntryByEntry) {
+    eng::test::TestWorld t;
+    EXPECT_EQ(t.load(R"({"objects": [{"name": "A", "components": [{"type": "Flags", "flags": [true, false, 1, 0]}]},
+                                     {"name": "B", "components": [{"type": "Flags", "flags": [false, "no"]}]}]})"),
+              1);
+    EXPECT_EQ(t.find("A")->getComponent<Flags>()->flags, (std::vector<bool>{true, false, true, false}));
+    EXPECT_EQ(t.find("B")->getComponent<Flags>()->flags, (std::vector<bool>{true})) << "a bad list keeps the default";
+    EXPECT_TRUE(t.log.contains("Flags.flags: entry 1: expected a bool"));
+}
+
 TEST(SceneLoading, ParseErrorsAreClear) {
     nlohmann::json doc;
     std::string err;

@@ -170,7 +170,7 @@ TEST_P(DemoBoxes, ThePortraitSpeaksASequenceOfThreeBubbles) {
     auto* portrait = t.find("portrait")->getComponent<MultiMessageBoxComponent>();
     ASSERT_NE(portrait, nullptr);
     portrait->Display();
-    const char* expected[] = {"A lady in a gilded frame. Her eyes follow me across the room.",
+    const char* expected[] = {"A portrait in a gilded frame. The face is lost in the shadows.",
                               "Little ghost, this house forgets nothing. Neither do I.",
                               "...Did the portrait just speak to me?"};
     const std::shared_ptr<eng::Sprite> skins[] = {GlobalSettings::Instance()->abigailTextBox,
