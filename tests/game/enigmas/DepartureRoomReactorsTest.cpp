@@ -8,6 +8,7 @@
 #include "engine/path/PathSystem.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/core/GameManager.h"
+#include "game/enigmas/EnigmaComponent.h"
 #include "game/enigmas/EnigmaLooks.h"
 #include "game/enigmas/EnigmaMarkers.h"
 #include "game/enigmas/EnigmaReactors.h"
@@ -56,7 +57,8 @@ TEST_F(DepartureRoomReactorsTest, TheMirrorAndTheKeyFollowTheRoomsEnigma) {
     EXPECT_TRUE(key()->getComponent<MouseComponent>()->disableMarker);
     EXPECT_EQ(mirrorPicture(), "mirror_dark");
 
-    game().UpdateEnigma(kDoor);
+    // Solved the way the lantern solves it, through the door's own enigma.
+    get<EnigmaComponent>(kDoor)->activTrigg();
     t.frames(1);
     EXPECT_TRUE(key()->activeSelf());
     EXPECT_FALSE(key()->getComponent<MouseComponent>()->disableMarker) << "the Hint key now marks it";
