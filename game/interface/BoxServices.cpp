@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Registry.h"
 #include "game/core/GameSingleton.h"
+#include "game/enigmas/ActionComponent.h"
 #include "game/enigmas/EnigmaComponent.h"
 #include "game/player/PosessibleComponent.h"
 
@@ -40,29 +41,19 @@ bool uiIsOn() {
 }
 
 void solveEnigma(EnigmaComponent* enigma) {
-    if (!enigma) return;
-    enigma->call("activTrigg");
+    if (enigma) enigma->activTrigg();
 }
 
 void runAction(eng::GameObject* object) {
     if (!object) return;
-    if (eng::Component* action = object->getComponent("ActionComponent"))
-        action->call("doIt");
+    if (auto* action = object->getComponent<ActionComponent>())
+        action->doIt();
     else
         eng::logWarning("MessageBoxComponent: \"", object->path(), "\" launches its action but has no ActionComponent");
 }
 
 void enableAction(eng::GameObject* object) {
-    eng::Component* action = object ? object->getComponent("ActionComponent") : nullptr;
-    if (!action) return;
-    const eng::FieldInfo* f = fieldOf(*action, "actionDisabled");
-    if (!f) {
-        eng::logWarning("MessageBoxComponent: the action of \"", object->path(), "\" has no actionDisabled to clear");
-        return;
-    }
-    eng::LoadContext ctx;
-    ctx.objectPath = object->path();
-    f->read(*action, nlohmann::json(false), ctx);
+    if (auto* action = object ? object->getComponent<ActionComponent>() : nullptr) action->actionDisabled = false;
 }
 
 bool possessionDisabled(const PosessibleComponent& possessible) {

@@ -4,10 +4,10 @@
 // running or re-enabling an object's action, whether a possessible object
 // refuses possession, and the speaker's voice.
 //
-// The enigma, action and voice components are reached through the calls by
-// name and the fields they register (activTrigg, doIt, actionDisabled,
-// possesDisabled), so a box works with whichever of them a scene carries;
-// a component that lacks the call is logged and the box does less.
+// A possessible object's refusal is read through the field it registers
+// ("possesDisabled"), so a box works with whichever possessible a scene
+// carries; without the field the object never refuses. A speaker's voice is
+// the audio source on its object.
 #include <string>
 #include <vector>
 

@@ -23,6 +23,7 @@
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
+#include "game/interface/MessageBoxSpeaker.h"
 
 namespace eng {
 class Image;
@@ -32,7 +33,7 @@ class Text;
 class EnigmaComponent;
 class Key;
 
-class MessageBoxComponent : public eng::Component {
+class MessageBoxComponent : public eng::Component, public MessageBoxSpeaker {
 public:
     static constexpr const char* kTemplateBundle = "common";
     static constexpr const char* kTemplatePath = "Assets/Prefabs/MessageBox.prefab";
@@ -112,6 +113,10 @@ public:
     // Builds and shows the bubble.
     virtual void Display(const std::string& mess, const std::string& id, std::optional<eng::Vec3> position,
                          const std::string& speakerTag, int emotion, bool cutscene);
+
+    // What the object's actions say goes through the two-text form.
+    void speak(const std::string& mess, const std::string& id) override { Display(mess, id); }
+    void setMessageBoxDisabled(bool disabled) override { messageBoxDisabled = disabled; }
 
     // Closes the bubble with its consequences.
     void destroyMessageBox();

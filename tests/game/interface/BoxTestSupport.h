@@ -3,8 +3,8 @@
 // templates, speaker skins and text tables, in English), a 1280 x 720 camera
 // canvas "Canvas_UI" scaled from 1280 x 720, the ghost tagged "Player" with
 // a voice and a possessor whose carried object the test chooses, a started
-// game (the level singleton and a new saved game), and stand-ins for the
-// enigma, action and possessible components that answer the boxes' calls.
+// game (the level singleton and a new saved game), and stand-ins for an
+// object action and a possessible object that answer the boxes' calls.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,6 +27,7 @@
 #include "game/core/Localization.h"
 #include "game/core/Utils.h"
 #include "game/core/VelmorComponent.h"
+#include "game/enigmas/ActionComponent.h"
 #include "game/enigmas/EnigmaComponent.h"
 #include "game/interface/MessageBoxComponent.h"
 #include "game/player/CursorScript.h"
@@ -38,23 +39,11 @@ namespace boxtest {
 
 inline const std::string kDemo = std::string(VELMOR_SOURCE_DIR) + "/content/demo";
 
-// An enigma whose solving the test counts; it records its id as the real
-// one does.
-struct CountedEnigma : EnigmaComponent {
-    int solved = 0;
-    void activTrigg() {
-        ++solved;
-        if (trigger) return;
-        trigger = true;
-        if (GameSingleton* gs = GameSingleton::Instance()) gs->GameDataManager()->UpdateEnigma(gameObject()->name());
-    }
-};
-
-// An object action: counts its runs and holds its "unusable" flag.
-struct CountedAction : eng::Component {
+// An object action that counts its runs.
+struct CountedAction : ActionComponent {
     int runs = 0;
-    bool actionDisabled = true;
-    void doIt() { ++runs; }
+    CountedAction() { actionDisabled = true; }
+    void doIt() override { ++runs; }
 };
 
 // A possessible object with its refusal flag.
@@ -115,6 +104,10 @@ protected:
         return go->addComponent<T>();
     }
     void solve(const std::string& id) { level->GameDataManager()->UpdateEnigma(id); }
+    bool solved(const std::string& id) const {
+        const auto& list = level->GameDataManager()->Enigmas();
+        return std::find(list.begin(), list.end(), id) != list.end();
+    }
 
     // The cursor hub's press and release of any tap, and the back key.
     static void press() { CursorScript::OnPointerDownEvent(); }

@@ -3,12 +3,13 @@
 // consequences.
 #include <gtest/gtest.h>
 
+#include "game/enigmas/ReactorLinks.h"
+#include "game/interface/MessageBoxSpeaker.h"
 #include "tests/game/interface/BoxTestSupport.h"
 
 namespace {
 
 using boxtest::CountedAction;
-using boxtest::CountedEnigma;
 
 struct MessageBoxTest : boxtest::BoxWorld {};
 
@@ -49,18 +50,18 @@ TEST_F(MessageBoxTest, TheLookPicksItsTextInItsOrder) {
              b.enigmaName = "E1";
              b.findEnigmaNameGO = true;
              b.idMessageAfterEnigma = "look_after";
-             b.gameObject()->addComponent<CountedEnigma>()->trigger = true;
+             b.gameObject()->addComponent<EnigmaComponent>()->trigger = true;
          },
          "look_default"},
         {"the own enigma's trigger", [](MessageBoxComponent& b) {
              b.idMessageAfterEnigma = "look_after";
-             b.gameObject()->addComponent<CountedEnigma>()->trigger = true;
+             b.gameObject()->addComponent<EnigmaComponent>()->trigger = true;
          },
          "look_after"},
         {"the enigma object's trigger", [this](MessageBoxComponent& b) {
              b.idMessageAfterEnigma = "look_after";
              auto* other = t.world.createObject("enigma");
-             other->addComponent<CountedEnigma>()->trigger = true;
+             other->addComponent<EnigmaComponent>()->trigger = true;
              b.enigmaGameObj = other;
          },
          "look_after"},
@@ -114,22 +115,31 @@ TEST_F(MessageBoxTest, TheLookPicksItsTextInItsOrder) {
 TEST_F(MessageBoxTest, TheLookSolvesItsEnigmasRightAfterTheBubbleOpens) {
     auto* box = boxOn("thing");
     box->idMessage = "look_default";
-    auto* own = box->gameObject()->addComponent<CountedEnigma>();
-    auto* journal = t.world.createObject("J1")->addComponent<CountedEnigma>();
+    auto* own = box->gameObject()->addComponent<EnigmaComponent>();
+    auto* journal = t.world.createObject("J1")->addComponent<EnigmaComponent>();
     box->isLookingTriggEnigma = true;
     box->journalEnigma = journal;
     box->Display();
     EXPECT_TRUE(box->BoxOn());
-    EXPECT_EQ(own->solved, 1);
-    EXPECT_EQ(journal->solved, 1);
+    EXPECT_TRUE(own->trigger);
+    EXPECT_TRUE(solved("thing"));
+    EXPECT_TRUE(journal->trigger);
+    EXPECT_TRUE(solved("J1"));
 
     // No enigma in the scene, and a journal step blocked by another one.
-    box->noEnigmaInScene = true;
-    box->dontTriggerEnigmaIfOtherIsTriggered = "other";
+    auto* quiet = boxOn("quiet");
+    quiet->idMessage = "look_default";
+    auto* quietOwn = quiet->gameObject()->addComponent<EnigmaComponent>();
+    auto* step = t.world.createObject("J2")->addComponent<EnigmaComponent>();
+    quiet->isLookingTriggEnigma = true;
+    quiet->noEnigmaInScene = true;
+    quiet->journalEnigma = step;
+    quiet->dontTriggerEnigmaIfOtherIsTriggered = "other";
     solve("other");
-    box->Display();
-    EXPECT_EQ(own->solved, 1);
-    EXPECT_EQ(journal->solved, 1);
+    quiet->Display();
+    EXPECT_TRUE(quiet->BoxOn());
+    EXPECT_FALSE(quietOwn->trigger);
+    EXPECT_FALSE(step->trigger);
 }
 
 // --- the bubble
@@ -419,6 +429,26 @@ TEST_F(MessageBoxTest, TheLookWithoutAGameSkipsTheSavedAlternatives) {
     ASSERT_EQ(GameSingleton::Instance(), nullptr);
     box->Display();
     EXPECT_EQ(textOf(box), "look_default");
+}
+
+TEST_F(MessageBoxTest, ActionsSpeakThroughTheBoxAndReactorsSeeItOpen) {
+    auto* box = boxOn("thing");
+    MessageBoxSpeaker* speaker = messageBoxOf(box->gameObject());
+    ASSERT_EQ(speaker, static_cast<MessageBoxSpeaker*>(box));
+    speaker->speak("", "00_01_depart_LookTable");
+    EXPECT_EQ(textOf(box), "A bare oak table. Someone left in a hurry: the dust keeps the shape of a letter.");
+    EXPECT_TRUE(Velmor::ReactorLinks::lookOpen()(*box));
+    box->destroyMessageBox();
+    EXPECT_FALSE(Velmor::ReactorLinks::lookOpen()(*box));
+    speaker->setMessageBoxDisabled(true);
+    EXPECT_TRUE(box->messageBoxDisabled);
+
+    // A box launching the object's action runs it rather than speaking.
+    auto* action = box->gameObject()->addComponent<CountedAction>();
+    box->messageBoxLaunchAction = true;
+    box->Display();
+    EXPECT_EQ(action->runs, 1);
+    EXPECT_FALSE(box->BoxOn());
 }
 
 }  // namespace

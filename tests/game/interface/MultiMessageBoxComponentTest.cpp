@@ -11,7 +11,6 @@
 namespace {
 
 using boxtest::CountedAction;
-using boxtest::CountedEnigma;
 using boxtest::FlaggedPossessible;
 
 // Each speaker's four animations; "idle_to_talk" and "talk_to_idle" take half a second.
@@ -104,7 +103,7 @@ TEST_F(SequenceTest, SpeakingThroughTheObjectShowsOneBubbleThenTheSequencesEnd) 
     for (Case c : {Case{"possessable", false}, Case{"refusing possession", true}}) {
         SCOPED_TRACE(c.what);
         auto* box = portrait({"never1", "never2"});
-        auto* enigma = box->gameObject()->addComponent<CountedEnigma>();
+        auto* enigma = box->gameObject()->addComponent<EnigmaComponent>();
         auto* saved = box->gameObject()->addComponent<VelmorComponent>();
         box->gameObject()->addComponent<FlaggedPossessible>()->possesDisabled = c.refuses;
         auto* action = box->gameObject()->addComponent<CountedAction>();
@@ -118,15 +117,16 @@ TEST_F(SequenceTest, SpeakingThroughTheObjectShowsOneBubbleThenTheSequencesEnd) 
         EXPECT_EQ(scrollLocks(box->lockKey()), 1);
         readAndRelease();
         EXPECT_FALSE(action->actionDisabled);
-        EXPECT_EQ(enigma->solved, 0);
+        EXPECT_FALSE(enigma->trigger);
         t.frames(2);
         EXPECT_EQ(bubbles(), 0);
         EXPECT_TRUE(Utils::callersPlayer.empty());
         EXPECT_TRUE(Utils::callersScroll.empty());
-        EXPECT_EQ(enigma->solved, 1);
+        EXPECT_TRUE(enigma->trigger);
         EXPECT_EQ(saved->isPossessible(), !c.refuses);
         eng::destroy(box->gameObject());
         t.frames(1);
+        level->LoadGame(GameDataManager::kSaveFileName, true);
     }
 }
 
@@ -167,11 +167,11 @@ TEST_F(SequenceTest, ClosingEveryBoxOfTheRoomLeavesTheLocksToTheSequence) {
 
 TEST_F(SequenceTest, TheLookOfASequenceSolvesItsJournalStepAtTheStart) {
     auto* box = portrait({"k1"});
-    auto* journal = t.world.createObject("J1")->addComponent<CountedEnigma>();
+    auto* journal = t.world.createObject("J1")->addComponent<EnigmaComponent>();
     box->journalEnigma = journal;
     box->textBeforePossesEnabled = "never";  // the look's own text choice does not apply
     box->Display();
-    EXPECT_EQ(journal->solved, 1);
+    EXPECT_TRUE(journal->trigger);
     t.frames(1);
     EXPECT_EQ(textOf(box), "k1");
 }
