@@ -10,6 +10,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Registry.h"
 #include "engine/scene/World.h"
+#include "game/core/CharacterSoundComponent.h"
 #include "game/core/GameSingleton.h"
 #include "game/core/Utils.h"
 #include "game/cutscenes/CutSceneComponent.h"
@@ -18,7 +19,6 @@
 #include "game/player/GhostieComponent.h"
 #include "game/player/MouseComponent.h"
 #include "game/player/PosessibleComponent.h"
-#include "game/player/PossessionServices.h"
 #include "game/player/PossessorComponent.h"
 
 VELMOR_COMPONENT(PortalComponent, "PortalComponent", "Component") {
@@ -230,9 +230,11 @@ void PortalComponent::HandleTransitionStart() {
 void PortalComponent::PrepareTransition(int dir) {
     timerGhostOutScreen = 0;
     if (changeBackgroundLayer) putBackgroundInForeground();
-    auto& services = PossessionServices::instance();
-    if (eng::GameObject* go = ghostObject(); go && services.playVoice)
-        services.playVoice(go, dir == kStay ? PASSING_THROUGH_PAPER : PASSING_THROUGH, kPassingVolume);
+    if (eng::GameObject* go = ghostObject())
+        if (auto* voice = go->getComponent<CharacterSoundComponent>())
+            voice->playSound(dir == kStay ? CharacterSoundComponent::PASSING_THROUGH_PAPER
+                                          : CharacterSoundComponent::PASSING_THROUGH,
+                             kPassingVolume);
     goNextLvl = true;
 }
 

@@ -48,8 +48,6 @@ public:
     static constexpr float kExitDelay = 1;
     // Volume of the ghost's passing-through voice.
     static constexpr float kPassingVolume = 0.025f;
-    // The ghost's voice types of a crossing.
-    static constexpr int PASSING_THROUGH = 5, PASSING_THROUGH_PAPER = 6;
 
     // The portal whose crossing has started; cleared on every level load.
     static inline eng::Ref<PortalComponent> currentlyActive;

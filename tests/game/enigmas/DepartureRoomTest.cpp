@@ -212,6 +212,9 @@ TEST_F(DepartureRoomTest, TheLanternOpensTheDoorAndIsCarriedThroughThePortalInto
     EXPECT_TRUE(portal()->firstClick);
     EXPECT_EQ(PortalComponent::currentlyActive.get(), portal());
     EXPECT_TRUE(possessor->unpossessDisabled);
+    auto* voice = t.world.findWithTag("Player")->getComponent<eng::AudioSource>();
+    ASSERT_TRUE(voice->clip);
+    EXPECT_EQ(voice->clip->path, "Assets/sounds/Sounds FX/Voices/ghost_pass_01.wav") << "the ghost's passing voice";
     for (int i = 0; i < 400 && t.world.activeScene().name != "01_01_hall"; ++i) t.frames(1);
     ASSERT_EQ(t.world.activeScene().name, "01_01_hall");
     t.frames(2);

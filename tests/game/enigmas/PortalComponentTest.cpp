@@ -11,12 +11,14 @@
 #include <functional>
 #include <ostream>
 
+#include "engine/assets/Assets.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/render/SpriteRenderer.h"
-#include "engine/scene/Registry.h"
+#include "game/core/CharacterSoundComponent.h"
 #include "game/player/CursorScript.h"
 #include "game/player/MouseComponent.h"
-#include "game/player/PossessionServices.h"
+#include "tests/engine/audio/AudioTestSupport.h"
 #include "tests/game/enigmas/EnigmaTestSupport.h"
 
 namespace {
@@ -29,13 +31,8 @@ struct PortalTest : enigmatest::EnigmaWorld {
     void SetUp() override {
         EnigmaWorld::SetUp();
         PortalComponent::currentlyActive.reset();
-        savedVoice_ = PossessionServices::instance().playVoice;
-        PossessionServices::instance().playVoice = [this](eng::GameObject* who, int type, float volume) {
-            voices.push_back({who ? who->name() : "", type, volume});
-        };
     }
     void TearDown() override {
-        PossessionServices::instance().playVoice = savedVoice_;
         PortalComponent::currentlyActive.reset();
         EnigmaWorld::TearDown();
     }
@@ -81,16 +78,30 @@ struct PortalTest : enigmatest::EnigmaWorld {
         EXPECT_FALSE(ghost->isTargetLocked);
     }
 
-    struct Voice {
-        std::string who;
-        int type;
-        float volume;
-    };
-    std::vector<Voice> voices;
-    eng::GameObject* go = nullptr;
+    // The ghost's voice, its passing-through clips playing what a sound
+    // pack made for the test holds.
+    CharacterSoundComponent* giveTheGhostAVoice() {
+        const std::string wav = eng::test::makeWav(1, 22050, 16, 2205);
+        voicePack.write("pack/bundles/Android", R"({"bundles": ["sounds"]})");
+        voicePack.write("pack/bundles/sounds/Assets/sounds/Sounds FX/pass.wav", wav);
+        voicePack.write("pack/bundles/sounds/Assets/sounds/Sounds FX/paper.wav", wav);
+        std::string err;
+        EXPECT_TRUE(eng::Assets::instance().openPack(voicePack / "pack", err)) << err;
+        eng::GameObject* g = ghost->gameObject();
+        g->addComponent<eng::AudioSource>();
+        auto* voice = g->addComponent<CharacterSoundComponent>();
+        voice->passingThroughs = {"pass"};
+        voice->passingThroughsPaper = {"paper"};
+        return voice;
+    }
+    // The clip the ghost's voice plays, or "".
+    std::string voicePlaying() {
+        auto* source = ghost->gameObject()->getComponent<eng::AudioSource>();
+        return source && source->isPlaying() && source->clip ? source->clip->path : "";
+    }
 
-private:
-    decltype(PossessionServices::playVoice) savedVoice_;
+    eng::test::TempFolder voicePack;
+    eng::GameObject* go = nullptr;
 };
 
 // --- direction
@@ -107,6 +118,7 @@ TEST_P(PortalDirection, ComesFromTheNameAndSendsTheGhostOut) {
     const Direction& c = GetParam();
     EXPECT_EQ(PortalComponent::directionOf(c.name, c.mapPortal), c.dir);
     enter(c.name, c.mapPortal ? R"("mapPortal": true,)" : "");
+    giveTheGhostAVoice();
     press();
     expectAccepted();
     const eng::Vec3 target = eng::Vec3{5, 0, 0} + PortalComponent::exitVector(c.dir) * 5;
@@ -116,16 +128,14 @@ TEST_P(PortalDirection, ComesFromTheNameAndSendsTheGhostOut) {
     if (c.dir == PortalComponent::kInPlace) {
         EXPECT_TRUE(ghost->disabled) << "walked onto the portal first";
         EXPECT_EQ(ghost->Dir(), 0);
-        EXPECT_TRUE(voices.empty());
+        EXPECT_EQ(voicePlaying(), "") << "the voice waits for the walk";
     } else {
         EXPECT_EQ(ghost->Dir(), c.dir);
         EXPECT_EQ(portal()->timerGhostOutScreen, 0);
         EXPECT_TRUE(portal()->goNextLvl);
-        ASSERT_EQ(voices.size(), 1u);
-        EXPECT_EQ(voices[0].who, "ghostie");
-        EXPECT_EQ(voices[0].type, c.dir == 0 ? PortalComponent::PASSING_THROUGH_PAPER : PortalComponent::PASSING_THROUGH);
-        EXPECT_FLOAT_EQ(voices[0].volume, 0.025f);
+        EXPECT_EQ(voicePlaying(), c.dir == 0 ? "Assets/sounds/Sounds FX/paper.wav" : "Assets/sounds/Sounds FX/pass.wav");
     }
+    eng::Assets::instance().close();
     EXPECT_TRUE(std::isnan(gs->_positionGhost)) << "no arrival offset";
 }
 
