@@ -92,8 +92,10 @@ eng::Scrollbar* MainMenuController::rowScrollbar(eng::GameObject* entry) {
     return first->gameObject()->getComponent<eng::Scrollbar>();
 }
 
-bool MainMenuController::listHasKeys() const {
-    return eng::Dropdown::expandedCount() > 0 || eng::Time::frameCount() - lastListFrame_ <= 1;
+bool MainMenuController::listHasKeys() {
+    if (eng::Dropdown::expandedCount() > 0) s_lastListFrame = eng::Time::frameCount();
+    const int64_t since = eng::Time::frameCount() - s_lastListFrame;
+    return since >= 0 && since <= 1;
 }
 
 // --- lifetime
@@ -233,7 +235,7 @@ eng::Routine MainMenuController::placeSelectorLater() {
 // --- every frame
 
 void MainMenuController::updateToolkitNavigation() {
-    if (eng::Dropdown::expandedCount() > 0) lastListFrame_ = long(eng::Time::frameCount());
+    if (eng::Dropdown::expandedCount() > 0) s_lastListFrame = eng::Time::frameCount();
     // With a gamepad the selector moves the focus; the toolkit's own key
     // navigation would move and click it a second time.
     if (eng::EventSystem* es = eng::EventSystem::current())

@@ -79,6 +79,9 @@ public:
     // The selector's width for an entry text of `length` characters at
     // `fontSize` (its height is always 50).
     static float selectorWidth(int length, int fontSize);
+    // An open drop-down list has the keys, in the frames it is open and the
+    // frame after (it may have closed on this frame's key already).
+    static bool listHasKeys();
 
     void start() override;
     void update() override;
@@ -96,12 +99,10 @@ private:
     static eng::Scrollbar* rowScrollbar(eng::GameObject* entry);
     static eng::Button* buttonOf(eng::GameObject* entry);
     bool gamepad() const;
-    // An open drop-down list has the keys, in its frame and the next.
-    bool listHasKeys() const;
     void updateToolkitNavigation();
 
     bool subscribed_ = false;
-    long lastListFrame_ = -10;
+    static inline int64_t s_lastListFrame = -10;
 };
 
 // The in-game variant of the screen controller: the same behaviour, plus a
