@@ -1,12 +1,15 @@
 // The game executable: opens a content pack, loads its first scene and runs
 // frames until the game quits (or, with --frames, for that many frames), in
 // a window or, with --headless, with no display at all.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "engine/anim/AnimationSystem.h"
 #include "engine/assets/Assets.h"
@@ -36,6 +39,7 @@ struct Options {
     long frames = -1;  // -1: until the game quits
     float dt = 0;      // 0: real time
     std::string screenshot;  // PNG of the last frame; empty: none
+    std::vector<std::pair<long, std::string>> shotsAt;  // PNGs of given frames (1 is the first)
     std::string script;      // input script played instead of the devices
     int width = 1280, height = 720;
 };
@@ -43,7 +47,7 @@ struct Options {
 void usage() {
     std::fprintf(stderr,
                  "usage: velmor [--content DIR] [--data-dir DIR] [--headless] [--frames N] [--dt SECONDS] [--log FILE]\n"
-                 "              [--screenshot FILE] [--size WxH] [--script FILE]\n"
+                 "              [--screenshot FILE] [--screenshot-at FRAME FILE]... [--size WxH] [--script FILE]\n"
                  "  --content DIR   content pack (default: the demo pack)\n"
                  "  --data-dir DIR  folder of the saved game, settings and preferences\n"
                  "  --headless      no window, no sound device\n"
@@ -51,6 +55,7 @@ void usage() {
                  "  --dt SECONDS    fixed frame time, for repeatable runs\n"
                  "  --log FILE      also write the log to FILE\n"
                  "  --screenshot FILE  write the last frame drawn as PNG\n"
+                 "  --screenshot-at FRAME FILE  write frame FRAME (1 is the first) as PNG; repeatable\n"
                  "  --size WxH      window (or headless picture) size in pixels, default 1280x720\n"
                  "  --script FILE   play from a script of device events instead of the devices\n");
 }
@@ -97,6 +102,16 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
                 error = "--screenshot needs a file name";
                 return false;
             }
+        } else if (a == "--screenshot-at") {
+            std::string file;
+            if (!value(v) || !value(file)) return false;
+            char* end = nullptr;
+            const long at = std::strtol(v.c_str(), &end, 10);
+            if (!end || *end || at < 1 || file.empty()) {
+                error = "--screenshot-at needs a frame from 1 and a file name, not \"" + v + "\"";
+                return false;
+            }
+            o.shotsAt.emplace_back(at, file);
         } else if (a == "--script") {
             if (!value(o.script)) return false;
         } else if (a == "--size") {
@@ -240,6 +255,7 @@ int main(int argc, char** argv) {
         return 3;
     }
 
+    bool shotFailed = false;
     using clock = std::chrono::steady_clock;
     auto last = clock::now();
     const float realFrame = 1.0f / 60.0f;
@@ -255,7 +271,29 @@ int main(int argc, char** argv) {
             world.setRenderEnabled(true);
             render.setCaptureFrames(true);
         }
+        // Frames asked for by number are drawn and kept whatever else draws.
+        const bool shotHere = std::any_of(opt.shotsAt.begin(), opt.shotsAt.end(),
+                                          [n](const auto& s) { return s.first == n + 1; });
+        const bool wasRendering = world.renderEnabled();
+        if (shotHere) {
+            world.setRenderEnabled(true);
+            render.setCaptureFrames(true);
+        }
         world.frame(dt);
+        if (shotHere) {
+            for (const auto& [at, file] : opt.shotsAt) {
+                if (at != n + 1) continue;
+                if (!render.saveLastFrame(file, error)) {
+                    eng::logError("velmor: no screenshot of frame ", at, ": ", error);
+                    std::fprintf(stderr, "velmor: cannot write the screenshot %s: %s\n", file.c_str(), error.c_str());
+                    shotFailed = true;
+                    continue;
+                }
+                eng::logInfo("velmor: screenshot of frame ", at, " written to ", file);
+            }
+            world.setRenderEnabled(wasRendering);
+            render.setCaptureFrames(shot && (opt.frames < 0 || n == opt.frames - 1));
+        }
         if (world.quitRequested()) break;
         if (opt.dt <= 0 && !opt.headless) {
             // Without a display to pace us, hold the frame rate near 60 Hz.
@@ -278,5 +316,5 @@ int main(int argc, char** argv) {
         }
         eng::logInfo("velmor: screenshot written to ", opt.screenshot);
     }
-    return 0;
+    return shotFailed ? 4 : 0;
 }
