@@ -214,19 +214,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "velmor: %s\n", error.c_str());
         return 4;
     }
-    // Systems run in the order they join the world: input first, then
-    // physics, animation and drawing, the stores last.
-    eng::PhysicsSystem physics(world);
-    eng::AnimationSystem animation(world);
-    eng::SkeletonSystem skeletons(world);
-    eng::AudioSystem audio;
-    world.addSystem(&audio);
-    eng::PathSystem paths(world);
-    eng::RenderSystem render(world, std::move(backend));
-    eng::UiSystem ui(world, &render);
-    world.addSystem(&prefs);
-    world.addSystem(&service);
-
     // Input also takes every SDL event for the app, so a window closes
     // through it. Headless runs without a script have idle devices.
     std::unique_ptr<eng::InputSystem> input;
@@ -244,6 +231,19 @@ int main(int argc, char** argv) {
             return 4;
         }
     }
+    // Systems run in the order they join the world: input first, then
+    // physics, animation and drawing, the stores last.
+    eng::PhysicsSystem physics(world);
+    eng::AnimationSystem animation(world);
+    eng::SkeletonSystem skeletons(world);
+    eng::AudioSystem audio;
+    world.addSystem(&audio);
+    eng::PathSystem paths(world);
+    eng::RenderSystem render(world, std::move(backend));
+    eng::UiSystem ui(world, &render);
+    world.addSystem(&prefs);
+    world.addSystem(&service);
+
     // A headless run draws only what a screenshot needs: the last frame when
     // the run's length is known, else every frame.
     const bool shot = !opt.screenshot.empty();

@@ -210,6 +210,10 @@ void LanguageButton::start() {
     _controller = options::titleMenu();
 }
 
+void LanguageButton::onEnable() {
+    if (started()) setLabel();
+}
+
 void LanguageButton::setLabel() {
     if (eng::Text* t = label.get()) t->setText(Localization::language() == "English" ? engText : frText);
 }

@@ -113,6 +113,9 @@ public:
     void ChangeLanguage();
 
     void start() override;
+    // Shown again, it reads the language in use (another control may have
+    // changed it meanwhile).
+    void onEnable() override;
 
 private:
     void setLabel();

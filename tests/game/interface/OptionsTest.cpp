@@ -175,6 +175,11 @@ TEST_F(OptionsTest, TheLanguageButtonSwitchesAndItsLabelFollows) {
     button->ChangeLanguage();
     EXPECT_EQ(Localization::language(), "English");
     EXPECT_TRUE(menu->optionsChanged);
+    // Hidden while the language changes elsewhere, it shows the new one.
+    panel->setActive(false);
+    Localization::setLanguage("French");
+    panel->setActive(true);
+    EXPECT_EQ(button->label->text(), "Langue : français");
 }
 
 TEST_F(OptionsTest, TheLanguageListOpensOnTheLanguageInUseAndAChoiceIsWritten) {
