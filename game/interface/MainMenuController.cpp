@@ -101,6 +101,8 @@ bool MainMenuController::listHasKeys() {
 // --- lifetime
 
 void MainMenuController::start() {
+    // A list seen open in an earlier scene (or run) has no say here.
+    s_lastListFrame = -10;
     eng::logInfo("Screen height: ", eng::Screen::height());
     if (SaveDataHandler* h = SaveDataHandler::Instance()) {
         // A record that names no language keeps the one in use.
