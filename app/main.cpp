@@ -1,6 +1,9 @@
 // The game executable: opens a content pack, loads its first scene and runs
 // frames until the game quits (or, with --frames, for that many frames), in
 // a window or, with --headless, with no display at all.
+#include <SDL.h>
+#include <SDL_ttf.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -27,6 +30,7 @@
 #include "engine/render/SortingLayers.h"
 #include "engine/scene/World.h"
 #include "engine/skeletal/SkeletonSystem.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/UiSystem.h"
 
 namespace {
@@ -161,6 +165,53 @@ bool loadFirstScene(eng::Assets& assets, std::string& error) {
     return !r->failed();
 }
 
+// Tells the player over the window why the game cannot go on: the system's
+// message box, or where there is none the text drawn in the window, until
+// the window is closed or a key, button or finger is pressed.
+void showErrorInWindow(eng::WindowBackend& window, const std::string& why) {
+    const std::string title = "Velmor cannot go on";
+    if (window.showError(title, why + "\n\nThe content pack may be damaged.")) return;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::string(driver) == "dummy" || std::string(driver) == "offscreen") return;  // nothing to see
+
+    SDL_Renderer* r = window.renderer();
+    int w = 0, h = 0;
+    window.outputSize(w, h);
+    SDL_Texture* text = nullptr;
+    int tw = 0, th = 0;
+    auto font = eng::Font::defaultFont();
+    if (TTF_Font* face = font ? font->face(std::max(14, h / 30), eng::FontStyle::Normal) : nullptr) {
+        const std::string shown = title + "\n\n" + why + "\n\nThe content pack may be damaged. Press any key to close.";
+        if (SDL_Surface* surface =
+                TTF_RenderUTF8_Blended_Wrapped(face, shown.c_str(), SDL_Color{255, 255, 255, 255}, Uint32(std::max(64, w - 80)))) {
+            text = SDL_CreateTextureFromSurface(r, surface);
+            tw = surface->w;
+            th = surface->h;
+            SDL_FreeSurface(surface);
+        }
+    }
+    // Presses already under way when the error came do not close it.
+    const Uint32 shownAt = SDL_GetTicks();
+    for (bool open = true; open;) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            const bool press = e.type == SDL_KEYDOWN || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN ||
+                               e.type == SDL_CONTROLLERBUTTONDOWN;
+            if (e.type == SDL_QUIT || (press && SDL_GetTicks() - shownAt > 500)) open = false;
+        }
+        SDL_SetRenderTarget(r, nullptr);
+        SDL_SetRenderDrawColor(r, 24, 18, 36, 255);
+        SDL_RenderClear(r);
+        if (text) {
+            SDL_Rect to{40, std::max(40, (h - th) / 2), tw, th};
+            SDL_RenderCopy(r, text, nullptr, &to);
+        }
+        window.present();
+        SDL_Delay(16);
+    }
+    if (text) SDL_DestroyTexture(text);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -250,10 +301,14 @@ int main(int argc, char** argv) {
     world.setRenderEnabled(!opt.headless || (shot && opt.frames < 0));
     render.setCaptureFrames(shot && opt.frames < 0);
 
-    if (!loadFirstScene(assets, error)) {
-        std::fprintf(stderr, "velmor: cannot load the first scene: %s\n", error.c_str());
+    // Content the game cannot go on without: said on stderr, and with a
+    // window over it too, since a player may not see stderr at all.
+    auto cannotGoOn = [&](const std::string& why) {
+        std::fprintf(stderr, "velmor: cannot go on: %s\n", why.c_str());
+        if (auto* window = dynamic_cast<eng::WindowBackend*>(&render.backend())) showErrorInWindow(*window, why);
         return 3;
-    }
+    };
+    if (!loadFirstScene(assets, error)) return cannotGoOn("the first scene cannot be loaded: " + error);
 
     bool shotFailed = false;
     using clock = std::chrono::steady_clock;
@@ -307,7 +362,9 @@ int main(int argc, char** argv) {
     service.save();
     // Components let go of the systems they use while those still exist.
     world.destroyAllObjects();
+    eng::Log::flushRepeats();
     eng::logInfo("velmor: ran ", eng::Time::frameCount(), " frames, scene \"", world.activeScene().name, "\"");
+    if (!world.runFailure().empty()) return cannotGoOn(world.runFailure());
     if (shot) {
         if (!render.saveLastFrame(opt.screenshot, error)) {
             eng::logError("velmor: no screenshot: ", error);

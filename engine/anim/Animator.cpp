@@ -257,7 +257,9 @@ bool Animator::fireEvents(const std::shared_ptr<AnimationClip>& clip, double pre
     const uint64_t gen = generation_;
     GameObject* go = gameObject();
     for (auto& [method, arg] : calls) {
-        go->sendMessage(method, arg);
+        // An event no component answers is logged once, not at every loop.
+        if (go->sendMessage(method, arg, false) == 0 && warned_.insert("event " + method).second)
+            logWarning("SendMessage ", method, " has no receiver! (object \"", go->path(), "\")");
         if (!self || generation_ != gen || !isActiveAndEnabled()) return false;
     }
     return true;

@@ -20,7 +20,8 @@
 // - At most one transition per layer per frame. During a blend the current
 //   state stays the source until the blend completes.
 // - Unknown parameter names, or a parameter of another type, are ignored
-//   (logged once per animator and name).
+//   (logged once per animator and name); so are events whose method no
+//   component of the object registered (logged once per controller and name).
 #include <memory>
 #include <string>
 #include <string_view>

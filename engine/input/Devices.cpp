@@ -380,6 +380,20 @@ bool InputDevices::padButtonHeldLastFrame(PadButton b, int pad) const {
     return anyPad(pads_, pad, [b](const Pad& p) { return p.buttons.heldBefore(int(b)); });
 }
 
+bool InputDevices::anyKey() const {
+    for (bool held : keys_.now)
+        if (held) return true;
+    for (bool held : mouse_.now)
+        if (held) return true;
+    for (const Pad& p : pads_)
+        if (p.connected)
+            for (bool held : p.buttons.now)
+                if (held) return true;
+    for (const TouchRecord& r : touches_)
+        if (!ended(r.touch.phase)) return true;
+    return false;
+}
+
 float InputDevices::padAxis(PadAxis a, int pad) const {
     int i = int(a);
     if (i < 0 || i >= kPadAxisCount) return 0;

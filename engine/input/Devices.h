@@ -146,6 +146,10 @@ public:
     // With kAnyPad: the value furthest from rest among connected pads.
     float padAxis(PadAxis a, int pad = kAnyPad) const;
 
+    // Something is held: a key, a mouse button, a button of a connected pad,
+    // or a finger on the screen (one that lifted this frame no longer counts).
+    bool anyKey() const;
+
 private:
     template <int N>
     struct Buttons {

@@ -76,6 +76,7 @@ InputDevices& devices() {
 bool getKey(KeyCode key) { return devices().key(key); }
 bool getKeyDown(KeyCode key) { return devices().keyDown(key); }
 bool getKeyUp(KeyCode key) { return devices().keyUp(key); }
+bool anyKey() { return devices().anyKey(); }
 
 bool getMouseButton(int button) { return devices().mouseButton(button); }
 bool getMouseButtonDown(int button) { return devices().mouseButtonDown(button); }

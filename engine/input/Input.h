@@ -60,6 +60,9 @@ bool getKey(KeyCode key);      // held
 bool getKeyDown(KeyCode key);  // went down this frame
 bool getKeyUp(KeyCode key);    // went up this frame
 
+// Any key, mouse button or pad button held, or a finger down.
+bool anyKey();
+
 // --- mouse (buttons: 0 left, 1 right, 2 middle)
 bool getMouseButton(int button);
 bool getMouseButtonDown(int button);

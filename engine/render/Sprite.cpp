@@ -1,6 +1,7 @@
 #include "engine/render/Sprite.h"
 
 #include <cmath>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -48,6 +49,32 @@ bool finiteNumbers(const nlohmann::json& j, size_t n, float* out) {
     return true;
 }
 
+bool readOutline(const nlohmann::json& j, const Rect& rect, std::vector<Vec2>& vertices,
+                 std::vector<uint16_t>& triangles, std::string& error) {
+    auto fail = [&](const char* why) {
+        error = std::string("\"outline\": ") + why;
+        return false;
+    };
+    if (!j.is_object() || !j.contains("vertices") || !j.contains("triangles") || j.size() != 2)
+        return fail("must be {\"vertices\": [[x, y], ...], \"triangles\": [...]}");
+    const auto& vs = j["vertices"];
+    const auto& ts = j["triangles"];
+    if (!vs.is_array() || vs.size() < 3 || vs.size() > 65535) return fail("needs 3 to 65535 vertices");
+    if (!ts.is_array() || ts.empty() || ts.size() % 3 != 0) return fail("needs whole triangles");
+    for (const auto& v : vs) {
+        float p[2];
+        if (!finiteNumbers(v, 2, p)) return fail("a vertex must be [x, y]");
+        if (p[0] < 0 || p[1] < 0 || p[0] > rect.width || p[1] > rect.height) return fail("a vertex is outside the picture");
+        vertices.push_back({p[0], p[1]});
+    }
+    for (const auto& t : ts) {
+        if (!t.is_number_integer() || t.get<int64_t>() < 0 || t.get<int64_t>() >= int64_t(vertices.size()))
+            return fail("a triangle names a vertex that does not exist");
+        triangles.push_back(uint16_t(t.get<int64_t>()));
+    }
+    return true;
+}
+
 }  // namespace
 
 bool Sprite::applySettings(const std::string& text, Sprite& s, std::string& error) {
@@ -59,6 +86,10 @@ bool Sprite::applySettings(const std::string& text, Sprite& s, std::string& erro
     Vec2 pivot = s.pivot;
     float ppu = s.pixelsPerUnit;
     SpriteBorder border = s.border;
+    std::optional<SpritePackingMode> packing;
+    std::vector<Vec2> outline;  // pixels from the bottom-left corner
+    std::vector<uint16_t> triangles;
+    bool hasOutline = false;
     for (auto it = j.begin(); it != j.end(); ++it) {
         const std::string& key = it.key();
         if (key == "pivot") {
@@ -86,14 +117,41 @@ bool Sprite::applySettings(const std::string& text, Sprite& s, std::string& erro
                 return false;
             }
             border = {v[0], v[1], v[2], v[3]};
+        } else if (key == "packing") {
+            if (*it == "rectangle") {
+                packing = SpritePackingMode::Rectangle;
+            } else if (*it == "tight") {
+                packing = SpritePackingMode::Tight;
+            } else {
+                error = "\"packing\" must be \"rectangle\" or \"tight\"";
+                return false;
+            }
+        } else if (key == "outline") {
+            if (!readOutline(*it, s.rect, outline, triangles, error)) return false;
+            hasOutline = true;
         } else {
             error = "unknown member \"" + key + "\"";
             return false;
         }
     }
+    if (hasOutline != (packing == SpritePackingMode::Tight)) {
+        error = hasOutline ? "an \"outline\" is only for \"packing\": \"tight\""
+                           : "a tight sprite needs its \"outline\"";
+        return false;
+    }
     s.pivot = pivot;
     s.pixelsPerUnit = ppu;
     s.border = border;
+    s.packed = packing.has_value();
+    s.packingMode = packing.value_or(SpritePackingMode::Rectangle);
+    s.vertices.clear();
+    s.uv.clear();
+    s.triangles = std::move(triangles);
+    const float tw = s.texture ? float(s.texture->width()) : 1, th = s.texture ? float(s.texture->height()) : 1;
+    for (Vec2 p : outline) {
+        s.vertices.push_back({(p.x - pivot.x * s.rect.width) / ppu, (p.y - pivot.y * s.rect.height) / ppu});
+        s.uv.push_back({(s.rect.x + p.x) / tw, (s.rect.y + s.rect.height - p.y) / th});
+    }
     return true;
 }
 

@@ -3,13 +3,21 @@
 // from pictures in bundles ("x.png"), with an optional side file next to the
 // picture ("x.png.sprite.json"):
 //
-//   {"pivot": [0.5, 0.5], "pixelsPerUnit": 100, "border": [left, bottom, right, top]}
+//   {"pivot": [0.5, 0.5], "pixelsPerUnit": 100, "border": [left, bottom, right, top],
+//    "packing": "tight", "outline": {"vertices": [[x, y], ...], "triangles": [0, 1, 2, ...]}}
 //
 // Every member is optional; without the file the sprite is the whole picture,
-// pivot at its centre, 100 pixels per world unit, no border. A side file
-// that cannot be read is logged and the defaults are used.
+// pivot at its centre, 100 pixels per world unit, no border, not packed. A
+// side file that cannot be read is logged and the defaults are used.
+//
+// "packing" says the picture was packed into an atlas, "rectangle" or
+// "tight"; a tight sprite gives its outline mesh, vertices in pixels from the
+// picture's bottom-left corner, y up, within the picture, and triangles of
+// vertex indices (at most 65535 vertices).
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/render/Bounds.h"
@@ -24,12 +32,22 @@ struct SpriteBorder {
     bool operator==(const SpriteBorder&) const = default;
 };
 
+enum class SpritePackingMode { Rectangle = 0, Tight = 1 };
+
 struct Sprite : Asset {
     std::shared_ptr<Texture> texture;
     Rect rect;                // pixels of the texture, origin at its top-left corner
     Vec2 pivot{0.5f, 0.5f};   // fraction of `rect`, from its bottom-left corner
     float pixelsPerUnit = 100;
     SpriteBorder border;
+    bool packed = false;
+    SpritePackingMode packingMode = SpritePackingMode::Rectangle;
+    // A tight sprite's outline mesh: vertices in world units around the
+    // pivot, one texture coordinate each (0, 0 at the texture's top-left
+    // corner), and triangles of three vertex indices. Empty otherwise.
+    std::vector<Vec2> vertices;
+    std::vector<Vec2> uv;
+    std::vector<uint16_t> triangles;
 
     // Null without a texture or with a rectangle outside it.
     static std::shared_ptr<Sprite> create(std::shared_ptr<Texture> texture, Rect rect, Vec2 pivot = {0.5f, 0.5f},

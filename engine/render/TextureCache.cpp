@@ -21,11 +21,20 @@ TextureCache::~TextureCache() {
 
 SDL_Texture* TextureCache::get(const Texture& t) {
     auto it = entries_.find(t.serial());
-    if (it != entries_.end()) return it->second.texture;
+    if (it != entries_.end()) {
+        Entry& e = it->second;
+        if (e.texture && e.version != t.version()) {
+            e.version = t.version();
+            if (!refresh(t, e.texture)) logError("Render: cannot update the texture of ", describe(t), ": ", SDL_GetError());
+            else ++uploads_;
+        }
+        return e.texture;
+    }
     SDL_Texture* tex = upload(t);
     Entry e;
     e.owner = t.weak_from_this();
     e.texture = tex;
+    e.version = t.version();
     entries_.emplace(t.serial(), std::move(e));
     return tex;
 }
@@ -34,6 +43,12 @@ SDL_Texture* TextureCache::upload(const Texture& t) {
     SDL_Texture* tex = nullptr;
     if (t.isRenderTarget()) {
         tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, t.width(), t.height());
+    } else if (t.isStreaming() && t.pixels()) {
+        tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, t.width(), t.height());
+        if (tex && !refresh(t, tex)) {
+            SDL_DestroyTexture(tex);
+            tex = nullptr;
+        }
     } else if (t.pixels()) {
         // The format SDL's renderers copy from fastest (the software one to
         // its surface, several times faster than from RGBA).
@@ -49,6 +64,20 @@ SDL_Texture* TextureCache::upload(const Texture& t) {
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(tex, t.filterMode == FilterMode::Point ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     return tex;
+}
+
+bool TextureCache::refresh(const Texture& t, SDL_Texture* tex) {
+    const SDL_Surface* src = t.pixels();
+    if (!src) return false;
+    void* dst = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(tex, nullptr, &dst, &pitch) != 0) return false;
+    // Converted straight into the device's memory: no copy of the picture
+    // is made on the way.
+    const int rc = SDL_ConvertPixels(t.width(), t.height(), src->format->format, src->pixels, src->pitch,
+                                     SDL_PIXELFORMAT_ARGB8888, dst, pitch);
+    SDL_UnlockTexture(tex);
+    return rc == 0;
 }
 
 void TextureCache::purge() {

@@ -19,8 +19,9 @@ public:
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
 
-    // The device texture for `t`, uploaded on first use. Null when it cannot
-    // be made; that is logged once per picture.
+    // The device texture for `t`, uploaded on first use (and again when its
+    // pixels changed in place). Null when it cannot be made; that is logged
+    // once per picture.
     SDL_Texture* get(const Texture& t);
     // Frees the device textures of pictures that no longer exist.
     void purge();
@@ -33,8 +34,11 @@ private:
     struct Entry {
         std::weak_ptr<const Texture> owner;
         SDL_Texture* texture = nullptr;  // null: failed, not tried again
+        uint64_t version = 0;
     };
     SDL_Texture* upload(const Texture& t);
+    // Writes the current pixels of a streaming texture into its device texture.
+    bool refresh(const Texture& t, SDL_Texture* tex);
 
     SDL_Renderer* renderer_;
     std::unordered_map<uint64_t, Entry> entries_;

@@ -64,6 +64,20 @@ void Text::setSupportRichText(bool b) {
     changed();
 }
 
+void Text::setQuadMaterials(std::vector<std::shared_ptr<Sprite>> materials) {
+    quadMaterials_ = std::move(materials);
+    changed();
+}
+
+std::vector<int> Text::indicesOf(std::string_view character) {
+    RectTransform* rt = rectTransform();
+    const TextLayout& l = layoutFor(wrapWidthFor(rt ? rt->rect().width : 0));
+    std::vector<int> found;
+    for (size_t i = 0; i < l.items.size(); ++i)
+        if (l.items[i].quadWidth < 0 && l.items[i].bytes == character) found.push_back(int(i));
+    return found;
+}
+
 Font* Text::activeFont() const {
     if (font_) return font_.get();
     return Font::defaultFont().get();
@@ -194,7 +208,7 @@ void Text::populateMesh(UiMesh& mesh, float pixelsPerUnit) {
     for (size_t i = 0; i < shown; ++i) key.lines.emplace_back(full.lines[i].begin, full.lines[i].end);
     if (!texture_ || !(key == textureKey_)) {
         texture_.reset();
-        SurfacePtr surf = renderText(*shownLayout, *font, scale, ax, base);
+        SurfacePtr surf = renderText(*shownLayout, *font, scale, ax, base, quadMaterials_);
         ++rasterCount_;
         if (surf) texture_ = Texture::fromSurface(std::move(surf));
         textureKey_ = key;

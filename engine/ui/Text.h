@@ -8,9 +8,11 @@
 // changes only tint the kept picture.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Graphic.h"
@@ -69,6 +71,15 @@ public:
     // Empty for a character not drawn (a line break).
     Rect characterRect(int index);
 
+    // The indices, counted as characterRect counts them, of every character
+    // written `character` (one UTF-8 character), in text order.
+    std::vector<int> indicesOf(std::string_view character);
+
+    // The pictures that rich-text quads show: <quad material=N .../> draws
+    // the N-th one over its box; a quad with no picture stays empty.
+    const std::vector<std::shared_ptr<Sprite>>& quadMaterials() const { return quadMaterials_; }
+    void setQuadMaterials(std::vector<std::shared_ptr<Sprite>> materials);
+
     // How many times the text was rasterised (each costs a font render).
     int rasterCount() const { return rasterCount_; }
 
@@ -95,6 +106,7 @@ private:
     VerticalWrapMode verticalOverflow_ = VerticalWrapMode::Overflow;
     float lineSpacing_ = 1;
     bool richText_ = true;
+    std::vector<std::shared_ptr<Sprite>> quadMaterials_;
 
     // Kept layouts: the one drawn (wrapped at the rectangle's width) and the
     // unwrapped one that preferredWidth measures.

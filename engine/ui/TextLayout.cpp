@@ -75,8 +75,9 @@ std::optional<float> parseNumber(std::string_view v) {
 }
 
 // name=value pairs of a <quad .../> tag.
-bool parseQuad(std::string_view body, int baseSize, float& w, float& h) {
+bool parseQuad(std::string_view body, int baseSize, float& w, float& h, int& material) {
     float size = float(baseSize), width = 1, height = 1;
+    material = 0;
     size_t i = 4;  // after "quad"
     while (i < body.size()) {
         while (i < body.size() && body[i] == ' ') ++i;
@@ -91,6 +92,10 @@ bool parseQuad(std::string_view body, int baseSize, float& w, float& h) {
             auto n = parseNumber(val);
             if (!n || *n < 0 || *n > 10000) return false;
             (key == "size" ? size : key == "width" ? width : height) = *n;
+        } else if (key == "material") {
+            auto n = parseNumber(val);
+            if (!n || *n < 0 || *n > 255 || *n != std::floor(*n)) return false;
+            material = int(*n);
         }
         i = end;
     }
@@ -161,11 +166,13 @@ struct Parser {
             s.size = int(std::lround(*n));
         } else if (body.starts_with("quad") && (body.size() == 4 || body[4] == ' ') && body.back() == '/') {
             float w = 0, h = 0;
-            if (!parseQuad(body.substr(0, body.size() - 1), out.styles[size_t(cur)].size, w, h)) return false;
+            int material = 0;
+            if (!parseQuad(body.substr(0, body.size() - 1), out.styles[size_t(cur)].size, w, h, material)) return false;
             TextLayout::Item it;
             it.style = cur;
             it.quadWidth = w;
             it.quadHeight = h;
+            it.quadMaterial = material;
             out.items.push_back(std::move(it));
             return true;
         } else {
@@ -378,6 +385,8 @@ TextLayout layoutText(const std::string& text, Font* font, const TextSettings& s
             if (it.quadWidth >= 0) {
                 r.quad = true;
                 r.width = it.quadWidth;
+                r.quadHeight = it.quadHeight;
+                r.quadMaterial = it.quadMaterial;
                 ++k;
             } else {
                 int j = k;
@@ -420,7 +429,31 @@ TextLayout layoutText(const std::string& text, Font* font, const TextSettings& s
     return out;
 }
 
-SurfacePtr renderText(const TextLayout& l, Font& font, float scale, float alignX, Color baseColor) {
+namespace {
+// Stretches the sprite over `dst` of the text's picture, tinted as the text.
+void drawQuadPicture(SDL_Surface* target, const Sprite& sprite, SDL_Rect dst, Color tint) {
+    SDL_Surface* src = sprite.texture ? sprite.texture->pixels() : nullptr;
+    if (!src || dst.w <= 0 || dst.h <= 0) return;
+    SDL_Rect from{int(sprite.rect.x), int(sprite.rect.y), int(sprite.rect.width), int(sprite.rect.height)};
+    if (from.w <= 0 || from.h <= 0) return;
+    SurfacePtr scaled(SDL_CreateRGBSurfaceWithFormat(0, dst.w, dst.h, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!scaled) return;
+    // The sprite's own surface is shared: its blend state is put back.
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    SDL_GetSurfaceBlendMode(src, &mode);
+    SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
+    const int rc = SDL_BlitScaled(src, &from, scaled.get(), nullptr);
+    SDL_SetSurfaceBlendMode(src, mode);
+    if (rc != 0) return;
+    SDL_SetSurfaceColorMod(scaled.get(), tint.r8(), tint.g8(), tint.b8());
+    SDL_SetSurfaceAlphaMod(scaled.get(), tint.a8());
+    SDL_SetSurfaceBlendMode(scaled.get(), SDL_BLENDMODE_BLEND);
+    SDL_BlitSurface(scaled.get(), nullptr, target, &dst);
+}
+}  // namespace
+
+SurfacePtr renderText(const TextLayout& l, Font& font, float scale, float alignX, Color baseColor,
+                      std::span<const std::shared_ptr<Sprite>> quadPictures) {
     if (l.items.empty() || l.lines.empty() || !(scale > 0)) return nullptr;
     // Italics lean past their advance; a little room keeps them whole.
     const int pad = 2;
@@ -434,7 +467,20 @@ SurfacePtr renderText(const TextLayout& l, Font& font, float scale, float alignX
         const float lineX = (l.width - line.width) * alignX;
         const int baseline = int(std::lround(line.top * scale + line.ascent * scale));
         for (const auto& r : line.runs) {
-            if (r.quad || r.text.empty()) continue;
+            if (r.quad) {
+                const size_t m = size_t(r.quadMaterial);
+                if (m < quadPictures.size() && quadPictures[m]) {
+                    const auto& st = l.styles[size_t(r.style)];
+                    const Color c = st.hasColor ? Color{st.color.r, st.color.g, st.color.b, st.color.a * baseColor.a}
+                                                : baseColor;
+                    const int x0 = int(std::lround((lineX + r.x) * scale));
+                    const int x1 = int(std::lround((lineX + r.x + r.width) * scale));
+                    const int h = int(std::lround(r.quadHeight * scale));
+                    drawQuadPicture(target.get(), *quadPictures[m], SDL_Rect{x0, baseline - h, x1 - x0, h}, c);
+                }
+                continue;
+            }
+            if (r.text.empty()) continue;
             const auto& st = l.styles[size_t(r.style)];
             const int px = std::max(1, int(std::lround(st.size * scale)));
             TTF_Font* face = font.face(px, st.style);

@@ -4,17 +4,21 @@
 //
 // Rich text (when asked): <b>..</b>, <i>..</i>, <color=#rrggbb>, <color=#rrggbbaa>
 // or <color=name>..</color>, <size=N>..</size>, and <quad .../>, which keeps
-// room for an inline picture (size x width by size x height) and draws
-// nothing itself. A closing tag that does not match the last opened one, and
+// room for an inline picture (size x width by size x height, on the
+// baseline) and draws there the picture its "material=N" names among those
+// given to renderText, or nothing. A closing tag that does not match the last opened one, and
 // anything else between < and >, is shown as it is written.
 //
 // Layout is in canvas units at the nominal font size, so line breaks and
 // sizes do not depend on the screen; the picture is rasterised at the pixel
 // size the text covers on screen, with the same line breaks.
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Font.h"
 
@@ -42,12 +46,15 @@ struct TextLayout {
         int style = 0;
         float quadWidth = -1;  // >= 0: an inline picture of that width
         float quadHeight = 0;
+        int quadMaterial = 0;
     };
     struct Run {
         std::string text;
         int style = 0;
         float x = 0, width = 0;
         bool quad = false;
+        float quadHeight = 0;
+        int quadMaterial = 0;
     };
     struct Line {
         std::vector<Run> runs;
@@ -73,7 +80,11 @@ TextLayout layoutText(const std::string& text, Font* font, const TextSettings& s
 
 // Rasterises `layout` at `scale` output pixels per canvas unit. Lines are
 // placed within the block by `alignX` (0 left, 0.5 centre, 1 right). Text
-// without a colour tag is drawn in `baseColor`. Null for an empty layout.
-SurfacePtr renderText(const TextLayout& layout, Font& font, float scale, float alignX, Color baseColor);
+// without a colour tag is drawn in `baseColor`. Quads show the sprite of
+// their material index in `quadPictures` stretched over their box (tinted
+// like the text); an index without a sprite leaves the box empty. Null for
+// an empty layout.
+SurfacePtr renderText(const TextLayout& layout, Font& font, float scale, float alignX, Color baseColor,
+                      std::span<const std::shared_ptr<Sprite>> quadPictures = {});
 
 }  // namespace eng

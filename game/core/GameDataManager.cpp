@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "engine/core/Log.h"
+#include "game/core/Migrations.h"
 #include "game/core/PublishWrapperFactory.h"
 #include "game/core/SaveFiles.h"
 #include "game/core/SaveFormat.h"
@@ -70,6 +71,7 @@ std::string GameDataManager::LoadGame() {
                 save = std::make_unique<SaveGameData>(std::move(loaded));
                 loadStatus_ = LoadStatus::Loaded;
                 buildLiveState();
+                Velmor::Migrations::RunOnLoad(*this);
                 return currentLevel;
             }
         } catch (const std::exception& e) {

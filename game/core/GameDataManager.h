@@ -12,7 +12,9 @@
 // A save file that exists but cannot be read is not played from: it is moved
 // aside ("USER_saveFile.json.damaged") before anything can overwrite it,
 // LoadGame answers as for a missing file (a new game in memory, an empty
-// result) and LastLoadStatus() / LastLoadError() tell the caller why.
+// result) and LastLoadStatus() / LastLoadError() tell the caller why. A save
+// of an older release's layout is migrated, and saved, as soon as it was
+// read (Migrations.h).
 #include <cstdint>
 #include <memory>
 #include <optional>

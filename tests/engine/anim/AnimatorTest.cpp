@@ -136,6 +136,16 @@ TEST_F(AnimatorTest, SpeedScalesTimeAndEventsOfOneFrameFireInOrder) {
     EXPECT_EQ(probe->calls.size(), 4u);  // a one-shot clip passes its events once
 }
 
+TEST_F(AnimatorTest, AnEventNobodyAnswersIsLoggedOnceHoweverOftenItLoops) {
+    animator->setController(controllerFrom(R"({"layers": [{"states": [{"name": "s", "clip": {"length": 0.2, "loop": true,
+        "events": [{"t": 0.1, "method": "missing"}, {"t": 0.15, "method": "ping"}]}}]}]})"));
+    tw.frames(20);
+    EXPECT_GE(probe->countOf("ping"), 9);
+    int lines = 0;
+    for (const auto& l : tw.log.lines) lines += l.text.find("missing has no receiver") != std::string::npos;
+    EXPECT_EQ(lines, 1);
+}
+
 TEST_F(AnimatorTest, LoopingExitTimeBelowOneWaitsForTheNextLoop) {
     animator->setController(controllerFrom(R"({"parameters": [{"name": "b", "type": "bool"}],
       "layers": [{"states": [

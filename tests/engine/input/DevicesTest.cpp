@@ -294,6 +294,35 @@ TEST(InputPads, SlotsNamesAndReleaseOnDisconnect) {
     EXPECT_FLOAT_EQ(f.d.padAxis(PadAxis::RightY, 1), 1.0f);
 }
 
+// Any held key, button or finger counts; an edge that let go in the same
+// frame does not, nor does a finger lifting.
+TEST(InputAnyKey, HeldKeysButtonsPadsAndFingers) {
+    Frames f;
+    f.next();
+    EXPECT_FALSE(f.d.anyKey());
+    f.d.keyEvent(KeyCode::Space, true);
+    f.d.keyEvent(KeyCode::Space, false);
+    EXPECT_FALSE(f.d.anyKey());
+    f.d.keyEvent(KeyCode::Q, true);
+    EXPECT_TRUE(f.d.anyKey());
+    f.d.keyEvent(KeyCode::Q, false);
+    f.d.mouseButtonEvent(2, true);
+    EXPECT_TRUE(f.d.anyKey());
+    f.d.mouseButtonEvent(2, false);
+    int pad = f.d.padConnect("Pad");
+    f.d.padButtonEvent(pad, PadButton::B, true);
+    EXPECT_TRUE(f.d.anyKey());
+    f.d.padDisconnect(pad);
+    EXPECT_FALSE(f.d.anyKey());
+    f.next();
+    f.d.touchDown(7, {10, 10});
+    EXPECT_TRUE(f.d.anyKey());
+    f.next();
+    EXPECT_TRUE(f.d.anyKey());
+    f.d.touchUp(7, {10, 10});
+    EXPECT_FALSE(f.d.anyKey());
+}
+
 TEST(InputPads, NoSlotLeftReturnsMinusOne) {
     InputDevices d;
     for (int i = 0; i < InputDevices::kMaxPads; ++i) EXPECT_EQ(d.padConnect("p"), i);

@@ -141,6 +141,23 @@ TEST_F(TextTest, CharacterBoxesFollowTheLayout) {
     EXPECT_EQ(t->characterRect(2).width, 0);  // the line break itself
 }
 
+// Characters are found as characterRect counts them: tags and quads are
+// not characters, a "$" inside a tag's text is.
+TEST_F(TextTest, IndicesOfACharacterSkipTagsAndQuads) {
+    Text* t = text("<b>$</b> a<quad material=1 size=10/>$ <color=#ff0000>$</color>");
+    EXPECT_EQ(t->indicesOf("$"), (std::vector<int>{0, 4, 6}));
+    EXPECT_GT(t->characterRect(4).x, t->characterRect(0).x);
+    EXPECT_TRUE(t->indicesOf("z").empty());
+    // Without rich text every character of the tags counts.
+    t->setSupportRichText(false);
+    t->setText("<b>$</b>");
+    EXPECT_EQ(t->indicesOf("$"), (std::vector<int>{3}));
+    // A quad's material must be a whole index: otherwise the tag shows as written.
+    t->setSupportRichText(true);
+    t->setText("<quad material=1.5/>$");
+    EXPECT_EQ(t->indicesOf("$"), (std::vector<int>{20}));
+}
+
 TEST_F(TextTest, TruncatingDropsLinesBelowTheRectangle) {
     Text* t = text("first\nsecond\nthird", 300);
     t->rectTransform()->setSizeDelta({300, lineSkip() * 2 + 1});

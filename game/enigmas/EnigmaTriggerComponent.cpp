@@ -1,0 +1,60 @@
+#include "game/enigmas/EnigmaTriggerComponent.h"
+
+#include "engine/core/Log.h"
+#include "engine/scene/Registry.h"
+#include "engine/scene/World.h"
+#include "game/core/GameSingleton.h"
+#include "game/enigmas/EnigmaComponent.h"
+
+VELMOR_COMPONENT(EnigmaTriggerComponent, "EnigmaTriggerComponent", "Component") {
+    c.field("enigmaID", &EnigmaTriggerComponent::enigmaID);
+    c.field("secondEnigmaID", &EnigmaTriggerComponent::secondEnigmaID);
+    c.method("Trigger", &EnigmaTriggerComponent::Trigger);
+    c.method("TriggerSecond", &EnigmaTriggerComponent::TriggerSecond);
+    c.method("Untrigger", &EnigmaTriggerComponent::Untrigger);
+    c.method("UntriggerFirstTriggerSecond", &EnigmaTriggerComponent::UntriggerFirstTriggerSecond);
+}
+
+VELMOR_COMPONENT(AnimatorTriggEnigma, "AnimatorTriggEnigma", "Component") {
+    c.field("enigmaToTrigg", &AnimatorTriggEnigma::enigmaToTrigg);
+    c.method("triggEnigma", &AnimatorTriggEnigma::triggEnigma);
+}
+
+namespace {
+
+EnigmaComponent* enigmaNamed(const std::string& id) {
+    eng::GameObject* go = id.empty() ? nullptr : eng::find(id);
+    return go ? go->getComponent<EnigmaComponent>() : nullptr;
+}
+
+}  // namespace
+
+void EnigmaTriggerComponent::start() {
+    enigma = enigmaNamed(enigmaID);
+    enigmaSecond = enigmaNamed(secondEnigmaID);
+}
+
+void EnigmaTriggerComponent::Trigger() {
+    if (EnigmaComponent* e = enigma.get()) e->activTrigg();
+}
+
+void EnigmaTriggerComponent::TriggerSecond() {
+    if (EnigmaComponent* e = enigmaSecond.get()) e->activTrigg();
+}
+
+void EnigmaTriggerComponent::Untrigger() {
+    if (GameSingleton* gs = GameSingleton::Instance())
+        if (GameDataManager* gdm = gs->GameDataManager()) gdm->DeleteEnigma(enigmaID);
+}
+
+void EnigmaTriggerComponent::UntriggerFirstTriggerSecond() {
+    Untrigger();
+    TriggerSecond();
+}
+
+void AnimatorTriggEnigma::triggEnigma() {
+    if (EnigmaComponent* e = enigmaToTrigg.get())
+        e->activTrigg();
+    else
+        eng::logWarning("AnimatorTriggEnigma on \"", gameObject()->path(), "\": no enigma to solve");
+}
