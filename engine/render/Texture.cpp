@@ -97,7 +97,7 @@ std::shared_ptr<RenderTexture> RenderTexture::create(int width, int height) {
 }
 
 std::shared_ptr<StreamTexture> StreamTexture::create(int width, int height) {
-    if (width < 1 || height < 1 || width > kMaxRenderTextureSide || height > kMaxRenderTextureSide) return nullptr;
+    if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) return nullptr;
     SurfacePtr s = makeSurface(width, height, 0, 0, 0, 255);
     if (!s) return nullptr;
     return std::shared_ptr<StreamTexture>(new StreamTexture(width, height, std::move(s)));
