@@ -155,18 +155,21 @@ void MainMenuController::focus(eng::GameObject* entry, int index) {
 }
 
 void MainMenuController::SelectDefault() {
+    eng::GameObject* first = nullptr;
+    int index = 0;
+    for (size_t i = 0; i < menu_buttons.size() && !first; ++i)
+        if (eng::GameObject* e = menu_buttons[i].get(); e && e->activeInHierarchy()) {
+            first = e;
+            index = int(i);
+        }
     if (!gamepad()) {
         cur_selected.reset();
         DeselectAll();
+        // The keyboard's arrows start from the open menu's first entry.
+        if (eng::EventSystem* es = eng::EventSystem::current()) es->firstSelectedGameObject = first;
         return;
     }
-    for (size_t i = 0; i < menu_buttons.size(); ++i) {
-        eng::GameObject* e = menu_buttons[i].get();
-        if (e && e->activeInHierarchy()) {
-            focus(e, int(i));
-            return;
-        }
-    }
+    if (first) focus(first, index);
 }
 
 void MainMenuController::SelectNext() {

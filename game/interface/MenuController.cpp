@@ -106,7 +106,13 @@ void MenuController::start() {
     InputManager::OnInputEvent.add([this](Key& k) { OnInput(k); }, this);
 }
 
-void MenuController::onDestroy() { InputManager::OnInputEvent.removeOwner(this); }
+void MenuController::onDestroy() {
+    InputManager::OnInputEvent.removeOwner(this);
+    // The loader scene may replace the title before the routine's frame has
+    // passed; the notice must not stay up over the scenes that follow.
+    if (popupShown_)
+        if (LoadingDataPopup* p = LoadingDataPopup::Instance()) p->Hide();
+}
 
 // --- a new game or the saved one
 
@@ -162,11 +168,15 @@ void MenuController::StartGame(bool newGame) {
 }
 
 eng::Routine MenuController::load() {
-    if (LoadingDataPopup* p = LoadingDataPopup::Instance()) p->PlayHalf("Loading...", "Chargement...");
+    if (LoadingDataPopup* p = LoadingDataPopup::Instance()) {
+        p->PlayHalf("Loading...", "Chargement...");
+        popupShown_ = true;
+    }
     GameManager::Instance()->Load("SceneLoader");
     eng::logInfo("HIDE!!!!!!!!!!!!!!!!!!!!!!!0");
     co_await eng::nextFrame();
     if (LoadingDataPopup* p = LoadingDataPopup::Instance()) p->Hide();
+    popupShown_ = false;
 }
 
 void MenuController::CancelPopup() {

@@ -91,6 +91,8 @@ private:
     eng::Routine focusPopup();
     eng::Routine focusAfterFrame();
     eng::Routine fadeToCredits();
+
+    bool popupShown_ = false;  // the loading notice waits for its Hide
 };
 
 // The title background's animator: the time spent waiting feeds its "cpt".

@@ -136,6 +136,11 @@ TEST_F(MainMenuTest, SliderRowsStepByATenthAPressAndByAFiftiethAFrameOfStick) {
 TEST_F(MainMenuTest, SwitchingDevicesFocusesOrClearsAndShowsOrHidesTheSelector) {
     enter();
     EXPECT_FALSE(selectorShown());
+    // With the keyboard the toolkit's arrows start at the first entry.
+    mmc->SelectDefault();
+    key(eng::KeyCode::Down);
+    EXPECT_EQ(eng::EventSystem::current()->currentSelectedGameObject(), t.find("Canvas_UI/New"));
+    EXPECT_EQ(focused(), "(none)") << "the selector's focus is the gamepad's";
     useGamepad();
     t.frames(1);
     EXPECT_EQ(focused(), "New");
