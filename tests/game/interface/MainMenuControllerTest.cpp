@@ -9,6 +9,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "game/core/GameSingleton.h"
+#include "game/core/Utils.h"
 #include "game/interface/MainMenuController.h"
 #include "tests/game/interface/MenuTestSupport.h"
 
@@ -222,6 +224,30 @@ TEST_F(MainMenuTest, TheControlsScreenNeedsARunningGame) {
     EXPECT_FALSE(t.find("Canvas_UI/controls"));
     mmc->HideControls();
     EXPECT_EQ(mmc->curMenu(), Menu::Main);
+}
+
+TEST_F(MainMenuTest, InAGameTheControlsScreenOpensOverThePlayAndClosesOnTheBackKey) {
+    enter("01_01_hall");
+    Utils::resetCaller();
+    auto* helper = t.world.createObject("LevelHelper");
+    helper->addComponent<GameSingleton>();
+    useGamepad();
+    mmc->ShowControls();
+    eng::GameObject* screen = mmc->menuControls.get();
+    ASSERT_TRUE(screen->activeSelf());
+    EXPECT_EQ(screen->transform()->localPosition(), (eng::Vec3{0, 0, -15}));
+    EXPECT_EQ(mmc->curMenu(), Menu::Controls);
+    EXPECT_EQ(focused(), "back");
+    EXPECT_EQ(Utils::callersPlayer.size(), 1u);
+    EXPECT_EQ(Utils::callersPortal.size(), 1u);
+    t.frames(1);
+    EXPECT_TRUE(selectorShown()) << "the selector runs on the controls screen";
+    pad(eng::PadButton::B);
+    EXPECT_FALSE(screen->activeSelf());
+    EXPECT_EQ(mmc->curMenu(), Menu::None);
+    EXPECT_TRUE(Utils::callersPlayer.empty());
+    EXPECT_TRUE(Utils::callersScroll.empty());
+    Utils::resetCaller();
 }
 
 TEST_F(MainMenuTest, ThePointerFocusesByNameAndClicksOnlyOnTheMainPage) {
