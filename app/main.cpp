@@ -5,13 +5,13 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "engine/anim/AnimationSystem.h"
@@ -35,6 +35,13 @@
 
 namespace {
 
+// A picture of one frame of the run, by the frame's number (the first frame
+// is 1, as in input scripts).
+struct Shot {
+    long frame = 0;
+    std::string file;
+};
+
 struct Options {
     std::string content;
     std::string dataDir;
@@ -43,7 +50,7 @@ struct Options {
     long frames = -1;  // -1: until the game quits
     float dt = 0;      // 0: real time
     std::string screenshot;  // PNG of the last frame; empty: none
-    std::vector<std::pair<long, std::string>> shotsAt;  // PNGs of given frames (1 is the first)
+    std::vector<Shot> shots;  // in frame order
     std::string script;      // input script played instead of the devices
     int width = 1280, height = 720;
 };
@@ -51,7 +58,7 @@ struct Options {
 void usage() {
     std::fprintf(stderr,
                  "usage: velmor [--content DIR] [--data-dir DIR] [--headless] [--frames N] [--dt SECONDS] [--log FILE]\n"
-                 "              [--screenshot FILE] [--screenshot-at FRAME FILE]... [--size WxH] [--script FILE]\n"
+                 "              [--screenshot FILE] [--shot FRAME:FILE]... [--size WxH] [--script FILE]\n"
                  "  --content DIR   content pack (default: the demo pack)\n"
                  "  --data-dir DIR  folder of the saved game, settings and preferences\n"
                  "  --headless      no window, no sound device\n"
@@ -59,7 +66,7 @@ void usage() {
                  "  --dt SECONDS    fixed frame time, for repeatable runs\n"
                  "  --log FILE      also write the log to FILE\n"
                  "  --screenshot FILE  write the last frame drawn as PNG\n"
-                 "  --screenshot-at FRAME FILE  write frame FRAME (1 is the first) as PNG; repeatable\n"
+                 "  --shot FRAME:FILE  write frame FRAME (the first is 1) as PNG; repeatable\n"
                  "  --size WxH      window (or headless picture) size in pixels, default 1280x720\n"
                  "  --script FILE   play from a script of device events instead of the devices\n");
 }
@@ -106,16 +113,20 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
                 error = "--screenshot needs a file name";
                 return false;
             }
-        } else if (a == "--screenshot-at") {
-            std::string file;
-            if (!value(v) || !value(file)) return false;
+        } else if (a == "--shot") {
+            if (!value(v)) return false;
+            const size_t colon = v.find(':');
+            const std::string number = v.substr(0, colon);
+            Shot shot;
             char* end = nullptr;
-            const long at = std::strtol(v.c_str(), &end, 10);
-            if (!end || *end || at < 1 || file.empty()) {
-                error = "--screenshot-at needs a frame from 1 and a file name, not \"" + v + "\"";
+            if (!number.empty() && std::isdigit(static_cast<unsigned char>(number[0])))
+                shot.frame = std::strtol(number.c_str(), &end, 10);
+            if (colon == std::string::npos || !end || *end || shot.frame < 1 || colon + 1 == v.size()) {
+                error = "--shot needs FRAME:FILE with a frame from 1, not \"" + v + "\"";
                 return false;
             }
-            o.shotsAt.emplace_back(at, file);
+            shot.file = v.substr(colon + 1);
+            o.shots.push_back(std::move(shot));
         } else if (a == "--script") {
             if (!value(o.script)) return false;
         } else if (a == "--size") {
@@ -140,6 +151,13 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
         error = "--screenshot needs at least one frame";
         return false;
     }
+    for (const Shot& s : o.shots)
+        if (o.frames >= 0 && s.frame > o.frames) {
+            error = "--shot of frame " + std::to_string(s.frame) + " is past the run's " + std::to_string(o.frames) +
+                    " frames";
+            return false;
+        }
+    std::stable_sort(o.shots.begin(), o.shots.end(), [](const Shot& a, const Shot& b) { return a.frame < b.frame; });
     return true;
 }
 
@@ -266,7 +284,9 @@ int main(int argc, char** argv) {
         return 4;
     }
     // Input also takes every SDL event for the app, so a window closes
-    // through it. Headless runs without a script have idle devices.
+    // through it. Headless runs without a script have idle devices. It joins
+    // the world first: the interface reads the devices in its own frame
+    // start, and must see this frame's presses, not the last one's.
     std::unique_ptr<eng::InputSystem> input;
     if (!opt.script.empty()) {
         input = eng::installScriptedInput(world, opt.script, !opt.headless, error);
@@ -295,11 +315,16 @@ int main(int argc, char** argv) {
     world.addSystem(&prefs);
     world.addSystem(&service);
 
-    // A headless run draws only what a screenshot needs: the last frame when
-    // the run's length is known, else every frame.
+    // A headless run draws only what its pictures need: the frames of its
+    // shots, and for --screenshot the last frame when the run's length is
+    // known, else every frame.
     const bool shot = !opt.screenshot.empty();
-    world.setRenderEnabled(!opt.headless || (shot && opt.frames < 0));
-    render.setCaptureFrames(shot && opt.frames < 0);
+    const bool drawEveryFrame = !opt.headless || (shot && opt.frames < 0);
+    const bool captureEveryFrame = shot && opt.frames < 0;
+    world.setRenderEnabled(drawEveryFrame);
+    render.setCaptureFrames(captureEveryFrame);
+    size_t nextShot = 0;
+    int status = 0;
 
     // Content the game cannot go on without: said on stderr, and with a
     // window over it too, since a player may not see stderr at all.
@@ -310,7 +335,6 @@ int main(int argc, char** argv) {
     };
     if (!loadFirstScene(assets, error)) return cannotGoOn("the first scene cannot be loaded: " + error);
 
-    bool shotFailed = false;
     using clock = std::chrono::steady_clock;
     auto last = clock::now();
     const float realFrame = 1.0f / 60.0f;
@@ -322,32 +346,27 @@ int main(int argc, char** argv) {
             last = now;
             if (n == 0) dt = realFrame;
         }
-        if (shot && n == opt.frames - 1) {
-            world.setRenderEnabled(true);
-            render.setCaptureFrames(true);
-        }
-        // Frames asked for by number are drawn and kept whatever else draws.
-        const bool shotHere = std::any_of(opt.shotsAt.begin(), opt.shotsAt.end(),
-                                          [n](const auto& s) { return s.first == n + 1; });
-        const bool wasRendering = world.renderEnabled();
-        if (shotHere) {
+        const long number = n + 1;
+        const bool shotDue = nextShot < opt.shots.size() && opt.shots[nextShot].frame == number;
+        if (shotDue || (shot && n == opt.frames - 1)) {
             world.setRenderEnabled(true);
             render.setCaptureFrames(true);
         }
         world.frame(dt);
-        if (shotHere) {
-            for (const auto& [at, file] : opt.shotsAt) {
-                if (at != n + 1) continue;
-                if (!render.saveLastFrame(file, error)) {
-                    eng::logError("velmor: no screenshot of frame ", at, ": ", error);
-                    std::fprintf(stderr, "velmor: cannot write the screenshot %s: %s\n", file.c_str(), error.c_str());
-                    shotFailed = true;
-                    continue;
+        if (shotDue) {
+            for (; nextShot < opt.shots.size() && opt.shots[nextShot].frame == number; ++nextShot) {
+                const Shot& s = opt.shots[nextShot];
+                if (render.saveLastFrame(s.file, error)) {
+                    eng::logInfo("velmor: frame ", number, " written to ", s.file);
+                } else {
+                    // The run goes on, so the other pictures and the save are still made.
+                    eng::logError("velmor: no picture of frame ", number, ": ", error);
+                    std::fprintf(stderr, "velmor: cannot write the shot %s: %s\n", s.file.c_str(), error.c_str());
+                    status = 4;
                 }
-                eng::logInfo("velmor: screenshot of frame ", at, " written to ", file);
             }
-            world.setRenderEnabled(wasRendering);
-            render.setCaptureFrames(shot && (opt.frames < 0 || n == opt.frames - 1));
+            world.setRenderEnabled(drawEveryFrame);
+            render.setCaptureFrames(captureEveryFrame);
         }
         if (world.quitRequested()) break;
         if (opt.dt <= 0 && !opt.headless) {
@@ -365,6 +384,13 @@ int main(int argc, char** argv) {
     eng::Log::flushRepeats();
     eng::logInfo("velmor: ran ", eng::Time::frameCount(), " frames, scene \"", world.activeScene().name, "\"");
     if (!world.runFailure().empty()) return cannotGoOn(world.runFailure());
+    for (; nextShot < opt.shots.size(); ++nextShot) {
+        const Shot& s = opt.shots[nextShot];
+        eng::logError("velmor: the game ended before frame ", s.frame, "; ", s.file, " was not written");
+        std::fprintf(stderr, "velmor: the game ended before frame %ld; the shot %s was not written\n", s.frame,
+                     s.file.c_str());
+        status = 4;
+    }
     if (shot) {
         if (!render.saveLastFrame(opt.screenshot, error)) {
             eng::logError("velmor: no screenshot: ", error);
@@ -373,5 +399,5 @@ int main(int argc, char** argv) {
         }
         eng::logInfo("velmor: screenshot written to ", opt.screenshot);
     }
-    return shotFailed ? 4 : 0;
+    return status;
 }

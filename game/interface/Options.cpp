@@ -17,6 +17,7 @@
 #include "game/core/Localization.h"
 #include "game/core/SaveDataHandler.h"
 #include "game/interface/MenuController.h"
+#include "game/interface/MessageBoxMenu.h"
 
 VELMOR_COMPONENT(SetAudio, "SetAudio", "Component") {
     c.field("barSound", &SetAudio::barSound);
@@ -45,6 +46,7 @@ VELMOR_COMPONENT(LanguageButton, "LanguageButton", "Component") {
 
 VELMOR_COMPONENT(FontController, "FontController", "Component") {
     c.field("barFont", &FontController::barFont);
+    c.field("mbm", &FontController::mbm);
     c.method("UpdateFont", &FontController::UpdateFont);
     c.method("Apply", &FontController::Apply);
 }
@@ -245,10 +247,9 @@ void FontController::UpdateFont() {
     showPreview();
 }
 
-// The preview is the message box of the menu, which shows the line
-// "01_05_cage-escalier_IntroMalphas23" at (1.383, -0.524, 0) in
-// currentFontSize; until that box is part of the game there is nothing to show.
-void FontController::showPreview() {}
+void FontController::showPreview() {
+    if (MessageBoxMenu* box = mbm.get()) box->Display("toto", kPreviewKey, kPreviewPosition, currentFontSize);
+}
 
 // --- resolution
 

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Math.h"
 #include "engine/platform/Screen.h"
 #include "engine/scene/Component.h"
 
@@ -28,6 +29,7 @@ class Text;
 class Toggle;
 }  // namespace eng
 class MenuController;
+class MessageBoxMenu;
 
 namespace options {
 // The title menu on "_controller", or null.
@@ -129,8 +131,14 @@ public:
     static constexpr int DEFAULT_FONT_SIZE = 22;
 
     eng::Ref<eng::Scrollbar> barFont;
+    // The preview box.
+    eng::Ref<MessageBoxMenu> mbm;
     float step = 1.0f / float(MAX_FONT_SIZE - MIN_FONT_SIZE);
     int currentFontSize = DEFAULT_FONT_SIZE;
+
+    // The sample line of the preview and where it shows.
+    static constexpr const char* kPreviewKey = "01_05_cage-escalier_IntroMalphas23";
+    static constexpr eng::Vec3 kPreviewPosition{1.383f, -0.524f, 0};
 
     // The size for a slider position (0 to 1).
     static int fontSizeFor(float slider);

@@ -5,4 +5,5 @@
 VELMOR_COMPONENT(MouseComponent, "MouseComponent", "Component") {
     c.field("snapPosition", &MouseComponent::snapPosition);
     c.field("disableMarker", &MouseComponent::disableMarker);
+    c.field("pointerName", &MouseComponent::pointerName);
 }

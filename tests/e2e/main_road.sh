@@ -18,7 +18,7 @@ play() {
   local script=$1 data=$2 name=$3 args=() frames
   frames=$(sed -n 's/^# frames \([0-9]*\)$/\1/p' "$script")
   while read -r at label; do
-    args+=(--screenshot-at "$at" "$shots/$name-$label.png")
+    args+=(--shot "$at:$shots/$name-$label.png")
     pictures+=("$shots/$name-$label.png")
   done < <(sed -n 's/^# shot \([0-9]*\) \([A-Za-z0-9_-]*\)$/\1 \2/p' "$script")
   "$velmor" --headless --frames "$frames" --dt 0.02 --content "$src/content/demo" --data-dir "$data" \
@@ -40,7 +40,7 @@ expected='first _bundleInitializator splash menu SceneLoader SoundDisclaimer 00_
 if [ "$order" != "$expected" ]; then echo "FAIL: the road passed $order"; fail=1; else echo "ok: the road passed $order"; fi
 [ "$(save_field curLevel)" = '"00_01_depart"' ] || { echo "FAIL: the saved level is $(save_field curLevel)"; fail=1; }
 [ "$(save_field rooms)" = '["00_01_depart"]' ] || { echo "FAIL: the visited rooms are $(save_field rooms)"; fail=1; }
-python3 "$src/tests/e2e/shots.py" "${pictures[@]}" || fail=1
+python3 "$src/tests/e2e/png_check.py" "${pictures[@]}" || fail=1
 
 pictures=()
 cp -r "$tmp/data" "$tmp/data2"
@@ -48,5 +48,5 @@ play "$src/tests/e2e/main-road-continue.script" "$tmp/data2" continue
 order=$(scenes continue)
 expected='first _bundleInitializator splash menu SceneLoader 00_01_depart '
 if [ "$order" != "$expected" ]; then echo "FAIL: Continue passed $order"; fail=1; else echo "ok: Continue passed $order"; fi
-python3 "$src/tests/e2e/shots.py" "${pictures[@]}" || fail=1
+python3 "$src/tests/e2e/png_check.py" "${pictures[@]}" || fail=1
 exit $fail

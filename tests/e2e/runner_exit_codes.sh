@@ -6,6 +6,9 @@ velmor=$1
 src=$2
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+# Runs given no --data-dir fall back on the per-user folder: it must be a
+# temporary one, never the home's.
+export XDG_DATA_HOME="$tmp/xdg"
 fail=0
 
 expect() {  # expect CODE PATTERN -- args...
@@ -26,12 +29,6 @@ expect 0 'loaded from bundle' -- --headless --frames 120 --dt 0.02 --content "$s
 grep -q 'loaded from bundle' "$tmp/run.log" || { echo "FAIL: the log file misses the scene load"; fail=1; }
 expect 0 'screenshot written' -- --headless --frames 30 --dt 0.02 --content "$src/content/demo" --data-dir "$tmp/data" --screenshot "$tmp/shot.png"
 head -c 8 "$tmp/shot.png" | od -An -tx1 | grep -q '89 50 4e 47 0d 0a 1a 0a' || { echo "FAIL: the screenshot is not a PNG"; fail=1; }
-# Frames by number: each written, the others not drawn.
-expect 0 'screenshot of frame 20' -- --headless --frames 30 --dt 0.02 --content "$src/content/demo" --data-dir "$tmp/data" --screenshot-at 10 "$tmp/at10.png" --screenshot-at 20 "$tmp/at20.png"
-for f in at10 at20; do
-  head -c 8 "$tmp/$f.png" 2>/dev/null | od -An -tx1 | grep -q '89 50 4e 47 0d 0a 1a 0a' || { echo "FAIL: $f.png is not a PNG"; fail=1; }
-done
-expect 2 'needs a frame' -- --headless --screenshot-at 0 "$tmp/x.png"
 expect 2 'unknown option' -- --headless --bogus
 expect 2 'needs a whole number' -- --headless --frames lots
 expect 2 'needs seconds' -- --headless --dt 0

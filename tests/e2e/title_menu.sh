@@ -38,12 +38,12 @@ scenes() { grep -oE 'Scene "[^"]+" loaded' "$1" | sed 's/Scene "\(.*\)" loaded/\
 } > "$tmp/pad.txt"
 "$velmor" --headless --size 640x480 --frames 470 --dt 0.02 --content "$src/content/demo" --data-dir "$tmp/pad" \
   --script "$tmp/pad.txt" --log "$tmp/pad.log" \
-  --screenshot-at 140 "$shots/pad-title.png" --screenshot-at 270 "$shots/pad-options.png" \
-  --screenshot-at 290 "$shots/pad-language-list.png" --screenshot-at 340 "$shots/pad-options-french.png" \
-  --screenshot-at 465 "$shots/pad-title-french.png" >/dev/null 2>&1 || { echo "FAIL: the pad run exited $?"; fail=1; }
+  --shot 140:"$shots/pad-title.png" --shot 270:"$shots/pad-options.png" \
+  --shot 290:"$shots/pad-language-list.png" --shot 340:"$shots/pad-options-french.png" \
+  --shot 465:"$shots/pad-title-french.png" >/dev/null 2>&1 || { echo "FAIL: the pad run exited $?"; fail=1; }
 language=$("$save_tool" dump "$tmp/pad/settings.velmor" 2>/dev/null | python3 -c "import json,sys; print(json.load(sys.stdin)['language'])" 2>/dev/null)
 if [ "$language" = French ]; then echo "ok: the pad chose French and the settings were written"; else echo "FAIL: the settings name \"$language\""; fail=1; fi
-python3 "$src/tests/e2e/shots.py" "$shots"/pad-title.png "$shots"/pad-options.png "$shots"/pad-language-list.png \
+python3 "$src/tests/e2e/png_check.py" "$shots"/pad-title.png "$shots"/pad-options.png "$shots"/pad-language-list.png \
   "$shots"/pad-options-french.png "$shots"/pad-title-french.png || fail=1
 
 # --- the keyboard, with a save
@@ -63,8 +63,8 @@ echo '{"curLevel": "00_01_depart", "version": 0, "rooms": ["00_01_depart"], "cod
 } > "$tmp/keys.txt"
 "$velmor" --headless --frames 450 --dt 0.02 --content "$src/content/demo" --data-dir "$tmp/keys" \
   --script "$tmp/keys.txt" --log "$tmp/keys.log" \
-  --screenshot-at 180 "$shots/keys-new-game.png" --screenshot-at 220 "$shots/keys-question.png" \
-  --screenshot-at 270 "$shots/keys-title.png" --screenshot-at 440 "$shots/keys-saved-room.png" >/dev/null 2>&1 \
+  --shot 180:"$shots/keys-new-game.png" --shot 220:"$shots/keys-question.png" \
+  --shot 270:"$shots/keys-title.png" --shot 440:"$shots/keys-saved-room.png" >/dev/null 2>&1 \
   || { echo "FAIL: the keyboard run exited $?"; fail=1; }
 order=$(scenes "$tmp/keys.log")
 if [ "$order" = 'first _bundleInitializator splash menu SceneLoader 00_01_depart ' ]; then
@@ -73,7 +73,7 @@ else
   echo "FAIL: the keyboard run passed $order"; fail=1
 fi
 grep -q 'Create NEW!' "$tmp/keys.log" && { echo "FAIL: the question did not keep the save"; fail=1; }
-python3 "$src/tests/e2e/shots.py" "$shots"/keys-new-game.png "$shots"/keys-question.png "$shots"/keys-title.png \
+python3 "$src/tests/e2e/png_check.py" "$shots"/keys-new-game.png "$shots"/keys-question.png "$shots"/keys-title.png \
   "$shots"/keys-saved-room.png || fail=1
 # --- the mouse, through every panel
 {
@@ -93,10 +93,10 @@ python3 "$src/tests/e2e/shots.py" "$shots"/keys-new-game.png "$shots"/keys-quest
 } > "$tmp/mouse.txt"
 "$velmor" --headless --frames 430 --dt 0.02 --content "$src/content/demo" --data-dir "$tmp/mouse" \
   --script "$tmp/mouse.txt" --log "$tmp/mouse.log" \
-  --screenshot-at 190 "$shots/mouse-options.png" --screenshot-at 232 "$shots/mouse-sound.png" \
-  --screenshot-at 290 "$shots/mouse-brightness.png" --screenshot-at 330 "$shots/mouse-brighter.png" \
-  --screenshot-at 380 "$shots/mouse-controls.png" --screenshot-at 425 "$shots/mouse-language-list.png" >/dev/null 2>&1 \
+  --shot 190:"$shots/mouse-options.png" --shot 232:"$shots/mouse-sound.png" \
+  --shot 290:"$shots/mouse-brightness.png" --shot 330:"$shots/mouse-brighter.png" \
+  --shot 380:"$shots/mouse-controls.png" --shot 425:"$shots/mouse-language-list.png" >/dev/null 2>&1 \
   || { echo "FAIL: the mouse run exited $?"; fail=1; }
-python3 "$src/tests/e2e/shots.py" "$shots"/mouse-options.png "$shots"/mouse-sound.png "$shots"/mouse-brightness.png \
+python3 "$src/tests/e2e/png_check.py" "$shots"/mouse-options.png "$shots"/mouse-sound.png "$shots"/mouse-brightness.png \
   "$shots"/mouse-brighter.png "$shots"/mouse-controls.png "$shots"/mouse-language-list.png || fail=1
 exit $fail
