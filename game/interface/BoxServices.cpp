@@ -7,6 +7,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Registry.h"
+#include "game/core/CharacterSoundComponent.h"
 #include "game/core/GameSingleton.h"
 #include "game/enigmas/ActionComponent.h"
 #include "game/enigmas/EnigmaComponent.h"
@@ -63,15 +64,22 @@ bool possessionDisabled(const PosessibleComponent& possessible) {
     return v.is_boolean() && v.get<bool>();
 }
 
-eng::Component* playVoice(eng::GameObject* speaker, int, float) {
-    auto* source = speaker ? speaker->getComponent<eng::AudioSource>() : nullptr;
+eng::Component* playVoice(eng::GameObject* speaker, int emotion, float volume) {
+    if (!speaker) return nullptr;
+    // A speaker with a voice picks its own clip for the emotion.
+    if (auto* voice = speaker->getComponent<CharacterSoundComponent>(); voice && voice->isActiveAndEnabled()) {
+        voice->playSound(emotion, volume);
+        return voice;
+    }
+    auto* source = speaker->getComponent<eng::AudioSource>();
     if (!source || !source->clip || !source->isActiveAndEnabled()) return nullptr;
     source->play();
     return source;
 }
 
 void stopVoice(eng::Component* voice) {
-    if (auto* source = dynamic_cast<eng::AudioSource*>(voice)) source->stop();
+    if (auto* character = dynamic_cast<CharacterSoundComponent*>(voice)) character->stopSound();
+    else if (auto* source = dynamic_cast<eng::AudioSource*>(voice)) source->stop();
 }
 
 std::string lockKey(const eng::Component& owner) { return std::to_string(owner.gameObject()->instanceId()); }

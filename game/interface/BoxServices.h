@@ -35,8 +35,9 @@ void enableAction(eng::GameObject* object);
 // The possessible object refuses possession (its possesDisabled flag).
 bool possessionDisabled(const PosessibleComponent& possessible);
 
-// Plays the voice of the speaker `speaker`: the audio source on that object
-// plays its clip as the scene set it (level and clip). Returns the source
+// Plays the voice of the speaker `speaker`: its CharacterSoundComponent
+// plays a clip of that sound type, or else the audio source on that object
+// plays its clip as the scene set it (level and clip). Returns the component
 // that speaks, or null for a silent speaker.
 eng::Component* playVoice(eng::GameObject* speaker, int soundType, float volume);
 // Stops a voice returned by playVoice (null: nothing).
