@@ -248,7 +248,12 @@ void FontController::UpdateFont() {
 }
 
 void FontController::showPreview() {
+    previewLanguage_ = Localization::language();
     if (MessageBoxMenu* box = mbm.get()) box->Display("toto", kPreviewKey, kPreviewPosition, currentFontSize);
+}
+
+void FontController::update() {
+    if (previewLanguage_ != Localization::language()) showPreview();
 }
 
 // --- resolution

@@ -147,10 +147,13 @@ public:
     void Apply() {}
 
     void start() override;
+    // The sample line follows a change of language.
+    void update() override;
 
 private:
     // Shows the sample line at the chosen size.
     void showPreview();
+    std::string previewLanguage_;
 };
 
 // The resolution drop-down (the display's resolutions from 640 x 480 up)

@@ -75,6 +75,11 @@ TEST_F(DemoTitleTest, TheTextSizeShowsInThePreviewBubble) {
     EXPECT_NE(label->text().find("little ghost"), std::string::npos) << label->text();
     font->barFont->setValue(0.5f);
     EXPECT_EQ(label->fontSize(), 16);
+    // A change of language shows the line in the new one.
+    Localization::setLanguage("French");
+    t.frames(1);
+    EXPECT_NE(label->text().find("petit fant"), std::string::npos) << label->text();
+    EXPECT_EQ(label->fontSize(), 16);
     // It goes with the options panel.
     click("PanelOption/Back");
     EXPECT_FALSE(bubble->activeInHierarchy());
