@@ -2,9 +2,6 @@
 
 #include <algorithm>
 
-#include <nlohmann/json.hpp>
-
-#include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Registry.h"
 #include "game/core/CharacterSoundComponent.h"
@@ -14,15 +11,6 @@
 #include "game/player/PosessibleComponent.h"
 
 namespace boxes {
-
-namespace {
-
-const eng::FieldInfo* fieldOf(const eng::Component& c, std::string_view name) {
-    const eng::ClassInfo* info = c.classInfo();
-    return info ? info->findField(name) : nullptr;
-}
-
-}  // namespace
 
 const std::vector<std::string>* solvedEnigmas() {
     GameSingleton* gs = GameSingleton::Instance();
@@ -57,29 +45,17 @@ void enableAction(eng::GameObject* object) {
     if (auto* action = object ? object->getComponent<ActionComponent>() : nullptr) action->actionDisabled = false;
 }
 
-bool possessionDisabled(const PosessibleComponent& possessible) {
-    const eng::FieldInfo* f = fieldOf(possessible, "possesDisabled");
-    if (!f) return false;
-    const nlohmann::json v = f->write(possessible);
-    return v.is_boolean() && v.get<bool>();
-}
+bool possessionDisabled(const PosessibleComponent& possessible) { return possessible.possesDisabled; }
 
-eng::Component* playVoice(eng::GameObject* speaker, int emotion, float volume) {
-    if (!speaker) return nullptr;
-    // A speaker with a voice picks its own clip for the emotion.
-    if (auto* voice = speaker->getComponent<CharacterSoundComponent>(); voice && voice->isActiveAndEnabled()) {
-        voice->playSound(emotion, volume);
-        return voice;
-    }
-    auto* source = speaker->getComponent<eng::AudioSource>();
-    if (!source || !source->clip || !source->isActiveAndEnabled()) return nullptr;
-    source->play();
-    return source;
+eng::Component* playVoice(eng::GameObject* speaker, int soundType, float volume) {
+    auto* voice = speaker ? speaker->getComponent<CharacterSoundComponent>() : nullptr;
+    if (!voice || !voice->isActiveAndEnabled()) return nullptr;
+    voice->playSound(soundType, volume);
+    return voice;
 }
 
 void stopVoice(eng::Component* voice) {
-    if (auto* character = dynamic_cast<CharacterSoundComponent*>(voice)) character->stopSound();
-    else if (auto* source = dynamic_cast<eng::AudioSource*>(voice)) source->stop();
+    if (auto* sound = dynamic_cast<CharacterSoundComponent*>(voice)) sound->stopSound();
 }
 
 std::string lockKey(const eng::Component& owner) { return std::to_string(owner.gameObject()->instanceId()); }

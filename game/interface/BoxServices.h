@@ -3,11 +3,6 @@
 // solved enigmas, whether an in-game screen is open, solving an enigma,
 // running or re-enabling an object's action, whether a possessible object
 // refuses possession, and the speaker's voice.
-//
-// A possessible object's refusal is read through the field it registers
-// ("possesDisabled"), so a box works with whichever possessible a scene
-// carries; without the field the object never refuses. A speaker's voice is
-// the audio source on its object.
 #include <string>
 #include <vector>
 
@@ -32,13 +27,12 @@ void solveEnigma(EnigmaComponent* enigma);
 void runAction(eng::GameObject* object);
 // Makes the action of `object` usable again (actionDisabled = false).
 void enableAction(eng::GameObject* object);
-// The possessible object refuses possession (its possesDisabled flag).
+// The possessible object refuses possession.
 bool possessionDisabled(const PosessibleComponent& possessible);
 
-// Plays the voice of the speaker `speaker`: its CharacterSoundComponent
-// plays a clip of that sound type, or else the audio source on that object
-// plays its clip as the scene set it (level and clip). Returns the component
-// that speaks, or null for a silent speaker.
+// Plays the voice of the speaker `speaker` (its CharacterSoundComponent) of
+// the given sound type and volume. Returns the component that speaks, or
+// null for a silent speaker.
 eng::Component* playVoice(eng::GameObject* speaker, int soundType, float volume);
 // Stops a voice returned by playVoice (null: nothing).
 void stopVoice(eng::Component* voice);

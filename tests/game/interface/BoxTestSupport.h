@@ -22,6 +22,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
+#include "game/core/CharacterSoundComponent.h"
 #include "game/core/GameSingleton.h"
 #include "game/core/GlobalSettings.h"
 #include "game/core/Localization.h"
@@ -44,11 +45,6 @@ struct CountedAction : ActionComponent {
     int runs = 0;
     CountedAction() { actionDisabled = true; }
     void doIt() override { ++runs; }
-};
-
-// A possessible object with its refusal flag.
-struct FlaggedPossessible : PosessibleComponent {
-    bool possesDisabled = false;
 };
 
 class BoxWorld : public playertest::PlayerWorld {
@@ -80,7 +76,8 @@ protected:
         possessor = ghost->addComponent<playertest::CarryingPossessor>();
         voice = ghost->addComponent<eng::AudioSource>();
         voice->playOnAwake = false;
-        voice->clip = eng::AudioClip::fromSamples(std::vector<int16_t>(2 * 44100, 0), "voice");
+        ghostVoice = ghost->addComponent<CharacterSoundComponent>();
+        ghostVoice->speachs = {"Voices/ghost_speak_01"};
 
         level = t.world.createObject("LevelHelper")->addComponent<GameSingleton>();
         level->LoadGame(GameDataManager::kSaveFileName, true);
@@ -145,6 +142,7 @@ protected:
     eng::GameObject* ghost = nullptr;
     playertest::CarryingPossessor* possessor = nullptr;
     eng::AudioSource* voice = nullptr;
+    CharacterSoundComponent* ghostVoice = nullptr;
     GameSingleton* level = nullptr;
 };
 

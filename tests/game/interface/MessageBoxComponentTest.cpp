@@ -270,7 +270,7 @@ TEST_F(MessageBoxTest, TheSpeakerTalksWhenTheBubbleOpens) {
     auto* box = boxOn("thing");
     box->Display("", "k");
     EXPECT_TRUE(voice->isPlaying());
-    EXPECT_EQ(box->lastSpeaker.get(), voice);
+    EXPECT_EQ(box->lastSpeaker.get(), ghostVoice);
     voice->stop();
     // A speaker without a voice gives a silent bubble.
     box->Display("", "k", std::nullopt, "Nobody");

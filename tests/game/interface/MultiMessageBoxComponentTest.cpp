@@ -11,7 +11,6 @@
 namespace {
 
 using boxtest::CountedAction;
-using boxtest::FlaggedPossessible;
 
 // Each speaker's four animations; "idle_to_talk" and "talk_to_idle" take half a second.
 const char* kSpeakerRig = R"({
@@ -86,7 +85,7 @@ TEST_F(SequenceTest, AReleaseBeforeTheTextIsWholeCompletesItAndTheNextClosesIt) 
     ASSERT_LT(labelOf(box)->color().a, 1);
     release();
     EXPECT_FLOAT_EQ(labelOf(box)->color().a, 1);
-    EXPECT_FALSE(voice->isPlaying());
+    EXPECT_TRUE(ghostVoice->fadeOut) << "the voice fades out with the text whole";
     EXPECT_TRUE(box->BoxOn());
     // A press alone does not close a sequence bubble; its release does.
     press();
@@ -105,7 +104,7 @@ TEST_F(SequenceTest, SpeakingThroughTheObjectShowsOneBubbleThenTheSequencesEnd) 
         auto* box = portrait({"never1", "never2"});
         auto* enigma = box->gameObject()->addComponent<EnigmaComponent>();
         auto* saved = box->gameObject()->addComponent<VelmorComponent>();
-        box->gameObject()->addComponent<FlaggedPossessible>()->possesDisabled = c.refuses;
+        box->gameObject()->addComponent<PosessibleComponent>()->possesDisabled = c.refuses;
         auto* action = box->gameObject()->addComponent<CountedAction>();
         box->isLookingTriggEnigma = true;
         box->isLookingToObjEnablePossession = true;
@@ -181,9 +180,8 @@ TEST_F(SequenceTest, TheLookOfASequenceSolvesItsJournalStepAtTheStart) {
 TEST_F(SequenceTest, SpeakersGoFromIdleToTalkBeforeTheFirstBubbleAndBackToAFrozenIdle) {
     eng::GameObject* first = speaker("lady", "Lady");
     eng::GameObject* second = speaker("lord", "Untagged");
-    auto* ladyVoice = first->addComponent<eng::AudioSource>();
-    ladyVoice->playOnAwake = false;
-    ladyVoice->clip = voice->clip;
+    auto* ladyVoice = first->addComponent<CharacterSoundComponent>();
+    ladyVoice->speachs = ghostVoice->speachs;
     auto* box = boxOn<MultiMessageBoxHaborimComponent>("portraits");
     box->idMess = {"k1", "k2"};
     box->speakers = {first, second};
