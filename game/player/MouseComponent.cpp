@@ -4,5 +4,6 @@
 
 VELMOR_COMPONENT(MouseComponent, "MouseComponent", "Component") {
     c.field("snapPosition", &MouseComponent::snapPosition);
+    c.field("activeMenu", &MouseComponent::activeMenu);
     c.field("disableMarker", &MouseComponent::disableMarker);
 }
