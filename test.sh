@@ -3,7 +3,8 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer, runs ctest.
 #   ./test.sh            all tests
 #   ./test.sh -R Regex   only tests whose names match (ctest's -R)
-#   ./test.sh --fuzz     also build the fuzz targets (clang) and run each briefly
+#   ./test.sh --fuzz     also build the fuzz targets (clang) and run each for
+#                        FUZZ_SECONDS seconds (30 by default)
 set -euo pipefail
 cd "$(dirname "$0")"
 fuzz=0
@@ -19,6 +20,6 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 ctest --test-dir build/test --output-on-failure -j "$jobs" "${args[@]}"
-if [ "$fuzz" = 1 ] && [ -x scripts/fuzz.sh ]; then
-  scripts/fuzz.sh
+if [ "$fuzz" = 1 ]; then
+  scripts/fuzz.sh "${FUZZ_SECONDS:-30}"
 fi

@@ -1,12 +1,18 @@
 // The game executable: opens a content pack, loads its first scene and runs
 // frames until the game quits (or, with --frames, for that many frames), in
 // a window or, with --headless, with no display at all.
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/anim/AnimationSystem.h"
 #include "engine/assets/Assets.h"
@@ -24,9 +30,17 @@
 #include "engine/render/SortingLayers.h"
 #include "engine/scene/World.h"
 #include "engine/skeletal/SkeletonSystem.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/UiSystem.h"
 
 namespace {
+
+// A picture of one frame of the run, by the frame's number (the first frame
+// is 1, as in input scripts).
+struct Shot {
+    long frame = 0;
+    std::string file;
+};
 
 struct Options {
     std::string content;
@@ -36,6 +50,7 @@ struct Options {
     long frames = -1;  // -1: until the game quits
     float dt = 0;      // 0: real time
     std::string screenshot;  // PNG of the last frame; empty: none
+    std::vector<Shot> shots;  // in frame order
     std::string script;      // input script played instead of the devices
     int width = 1280, height = 720;
 };
@@ -43,7 +58,7 @@ struct Options {
 void usage() {
     std::fprintf(stderr,
                  "usage: velmor [--content DIR] [--data-dir DIR] [--headless] [--frames N] [--dt SECONDS] [--log FILE]\n"
-                 "              [--screenshot FILE] [--size WxH] [--script FILE]\n"
+                 "              [--screenshot FILE] [--shot FRAME:FILE]... [--size WxH] [--script FILE]\n"
                  "  --content DIR   content pack (default: the demo pack)\n"
                  "  --data-dir DIR  folder of the saved game, settings and preferences\n"
                  "  --headless      no window, no sound device\n"
@@ -51,6 +66,7 @@ void usage() {
                  "  --dt SECONDS    fixed frame time, for repeatable runs\n"
                  "  --log FILE      also write the log to FILE\n"
                  "  --screenshot FILE  write the last frame drawn as PNG\n"
+                 "  --shot FRAME:FILE  write frame FRAME (the first is 1) as PNG; repeatable\n"
                  "  --size WxH      window (or headless picture) size in pixels, default 1280x720\n"
                  "  --script FILE   play from a script of device events instead of the devices\n");
 }
@@ -97,6 +113,20 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
                 error = "--screenshot needs a file name";
                 return false;
             }
+        } else if (a == "--shot") {
+            if (!value(v)) return false;
+            const size_t colon = v.find(':');
+            const std::string number = v.substr(0, colon);
+            Shot shot;
+            char* end = nullptr;
+            if (!number.empty() && std::isdigit(static_cast<unsigned char>(number[0])))
+                shot.frame = std::strtol(number.c_str(), &end, 10);
+            if (colon == std::string::npos || !end || *end || shot.frame < 1 || colon + 1 == v.size()) {
+                error = "--shot needs FRAME:FILE with a frame from 1, not \"" + v + "\"";
+                return false;
+            }
+            shot.file = v.substr(colon + 1);
+            o.shots.push_back(std::move(shot));
         } else if (a == "--script") {
             if (!value(o.script)) return false;
         } else if (a == "--size") {
@@ -121,6 +151,13 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
         error = "--screenshot needs at least one frame";
         return false;
     }
+    for (const Shot& s : o.shots)
+        if (o.frames >= 0 && s.frame > o.frames) {
+            error = "--shot of frame " + std::to_string(s.frame) + " is past the run's " + std::to_string(o.frames) +
+                    " frames";
+            return false;
+        }
+    std::stable_sort(o.shots.begin(), o.shots.end(), [](const Shot& a, const Shot& b) { return a.frame < b.frame; });
     return true;
 }
 
@@ -144,6 +181,53 @@ bool loadFirstScene(eng::Assets& assets, std::string& error) {
     auto r = assets.loadScene(assets.builtInScenes().front());
     if (r->failed()) error = r->error;
     return !r->failed();
+}
+
+// Tells the player over the window why the game cannot go on: the system's
+// message box, or where there is none the text drawn in the window, until
+// the window is closed or a key, button or finger is pressed.
+void showErrorInWindow(eng::WindowBackend& window, const std::string& why) {
+    const std::string title = "Velmor cannot go on";
+    if (window.showError(title, why + "\n\nThe content pack may be damaged.")) return;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::string(driver) == "dummy" || std::string(driver) == "offscreen") return;  // nothing to see
+
+    SDL_Renderer* r = window.renderer();
+    int w = 0, h = 0;
+    window.outputSize(w, h);
+    SDL_Texture* text = nullptr;
+    int tw = 0, th = 0;
+    auto font = eng::Font::defaultFont();
+    if (TTF_Font* face = font ? font->face(std::max(14, h / 30), eng::FontStyle::Normal) : nullptr) {
+        const std::string shown = title + "\n\n" + why + "\n\nThe content pack may be damaged. Press any key to close.";
+        if (SDL_Surface* surface =
+                TTF_RenderUTF8_Blended_Wrapped(face, shown.c_str(), SDL_Color{255, 255, 255, 255}, Uint32(std::max(64, w - 80)))) {
+            text = SDL_CreateTextureFromSurface(r, surface);
+            tw = surface->w;
+            th = surface->h;
+            SDL_FreeSurface(surface);
+        }
+    }
+    // Presses already under way when the error came do not close it.
+    const Uint32 shownAt = SDL_GetTicks();
+    for (bool open = true; open;) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            const bool press = e.type == SDL_KEYDOWN || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN ||
+                               e.type == SDL_CONTROLLERBUTTONDOWN;
+            if (e.type == SDL_QUIT || (press && SDL_GetTicks() - shownAt > 500)) open = false;
+        }
+        SDL_SetRenderTarget(r, nullptr);
+        SDL_SetRenderDrawColor(r, 24, 18, 36, 255);
+        SDL_RenderClear(r);
+        if (text) {
+            SDL_Rect to{40, std::max(40, (h - th) / 2), tw, th};
+            SDL_RenderCopy(r, text, nullptr, &to);
+        }
+        window.present();
+        SDL_Delay(16);
+    }
+    if (text) SDL_DestroyTexture(text);
 }
 
 }  // namespace
@@ -229,16 +313,25 @@ int main(int argc, char** argv) {
             return 4;
         }
     }
-    // A headless run draws only what a screenshot needs: the last frame when
-    // the run's length is known, else every frame.
+    // A headless run draws only what its pictures need: the frames of its
+    // shots, and for --screenshot the last frame when the run's length is
+    // known, else every frame.
     const bool shot = !opt.screenshot.empty();
-    world.setRenderEnabled(!opt.headless || (shot && opt.frames < 0));
-    render.setCaptureFrames(shot && opt.frames < 0);
+    const bool drawEveryFrame = !opt.headless || (shot && opt.frames < 0);
+    const bool captureEveryFrame = shot && opt.frames < 0;
+    world.setRenderEnabled(drawEveryFrame);
+    render.setCaptureFrames(captureEveryFrame);
+    size_t nextShot = 0;
+    int status = 0;
 
-    if (!loadFirstScene(assets, error)) {
-        std::fprintf(stderr, "velmor: cannot load the first scene: %s\n", error.c_str());
+    // Content the game cannot go on without: said on stderr, and with a
+    // window over it too, since a player may not see stderr at all.
+    auto cannotGoOn = [&](const std::string& why) {
+        std::fprintf(stderr, "velmor: cannot go on: %s\n", why.c_str());
+        if (auto* window = dynamic_cast<eng::WindowBackend*>(&render.backend())) showErrorInWindow(*window, why);
         return 3;
-    }
+    };
+    if (!loadFirstScene(assets, error)) return cannotGoOn("the first scene cannot be loaded: " + error);
 
     using clock = std::chrono::steady_clock;
     auto last = clock::now();
@@ -251,11 +344,28 @@ int main(int argc, char** argv) {
             last = now;
             if (n == 0) dt = realFrame;
         }
-        if (shot && n == opt.frames - 1) {
+        const long number = n + 1;
+        const bool shotDue = nextShot < opt.shots.size() && opt.shots[nextShot].frame == number;
+        if (shotDue || (shot && n == opt.frames - 1)) {
             world.setRenderEnabled(true);
             render.setCaptureFrames(true);
         }
         world.frame(dt);
+        if (shotDue) {
+            for (; nextShot < opt.shots.size() && opt.shots[nextShot].frame == number; ++nextShot) {
+                const Shot& s = opt.shots[nextShot];
+                if (render.saveLastFrame(s.file, error)) {
+                    eng::logInfo("velmor: frame ", number, " written to ", s.file);
+                } else {
+                    // The run goes on, so the other pictures and the save are still made.
+                    eng::logError("velmor: no picture of frame ", number, ": ", error);
+                    std::fprintf(stderr, "velmor: cannot write the shot %s: %s\n", s.file.c_str(), error.c_str());
+                    status = 4;
+                }
+            }
+            world.setRenderEnabled(drawEveryFrame);
+            render.setCaptureFrames(captureEveryFrame);
+        }
         if (world.quitRequested()) break;
         if (opt.dt <= 0 && !opt.headless) {
             // Without a display to pace us, hold the frame rate near 60 Hz.
@@ -269,7 +379,16 @@ int main(int argc, char** argv) {
     service.save();
     // Components let go of the systems they use while those still exist.
     world.destroyAllObjects();
+    eng::Log::flushRepeats();
     eng::logInfo("velmor: ran ", eng::Time::frameCount(), " frames, scene \"", world.activeScene().name, "\"");
+    if (!world.runFailure().empty()) return cannotGoOn(world.runFailure());
+    for (; nextShot < opt.shots.size(); ++nextShot) {
+        const Shot& s = opt.shots[nextShot];
+        eng::logError("velmor: the game ended before frame ", s.frame, "; ", s.file, " was not written");
+        std::fprintf(stderr, "velmor: the game ended before frame %ld; the shot %s was not written\n", s.frame,
+                     s.file.c_str());
+        status = 4;
+    }
     if (shot) {
         if (!render.saveLastFrame(opt.screenshot, error)) {
             eng::logError("velmor: no screenshot: ", error);
@@ -278,5 +397,5 @@ int main(int argc, char** argv) {
         }
         eng::logInfo("velmor: screenshot written to ", opt.screenshot);
     }
-    return 0;
+    return status;
 }

@@ -3,15 +3,25 @@
 # UndefinedBehaviorSanitizer) in build/fuzz, then runs each for a while on
 # its seeds. A finding stops the run with the input saved under
 # build/fuzz/artifacts/.
-#   scripts/fuzz.sh [SECONDS]    seconds per target, 30 by default
+#   scripts/fuzz.sh [SECONDS]    seconds per target, 30 by default (CI runs
+#                                each for a few seconds, so that none rots)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+mkdir -p build
 seconds=${1:-30}
 jobs=${FUZZ_JOBS:-$(nproc)}
 
-cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DVELMOR_FUZZ=ON -DVELMOR_SANITIZE=ON -DVELMOR_TESTS=OFF >/dev/null
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+if ! cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" \
+  -DVELMOR_FUZZ=ON -DVELMOR_SANITIZE=ON -DVELMOR_TESTS=OFF >build/fuzz-configure.log 2>&1; then
+  cat build/fuzz-configure.log
+  echo "fuzz: the fuzz build cannot be configured"
+  exit 1
+fi
 targets=$(ninja -C build/fuzz -t targets all | sed -n 's/^\(fuzz_[A-Za-z0-9_]*\): .*/\1/p' | sort -u)
 if [ -z "$targets" ]; then
   echo "fuzz: no fuzz targets"

@@ -1,6 +1,7 @@
 #include "engine/assets/Assets.h"
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -66,6 +67,10 @@ struct BuiltInTypes {
                                  a->json = json::parse(bytes, nullptr, false);
                                  if (a->json.is_discarded()) {
                                      err = origin + ": not valid JSON";
+                                     return nullptr;
+                                 }
+                                 if (!detail::nestingWithin(a->json, kMaxContentDepth)) {
+                                     err = origin + ": values are nested too deep";
                                      return nullptr;
                                  }
                                  return a;
@@ -149,8 +154,8 @@ bool Assets::openPack(const std::string& dir, std::string& error) {
 
     if (auto text = readFile(root_ + "/pack.json")) {
         settings_ = json::parse(*text, nullptr, false);
-        if (settings_.is_discarded() || !settings_.is_object()) {
-            error = root_ + "/pack.json: not a JSON object";
+        if (settings_.is_discarded() || !settings_.is_object() || !detail::nestingWithin(settings_, kMaxContentDepth)) {
+            error = root_ + "/pack.json: not a JSON object, or nested too deep";
             close();
             return false;
         }
@@ -184,7 +189,8 @@ bool Assets::openPack(const std::string& dir, std::string& error) {
     const std::string bundleDir = root_ + "/bundles";
     if (auto text = readFile(bundleDir + "/" + manifestName_)) {
         json m = json::parse(*text, nullptr, false);
-        if (m.is_discarded() || !m.is_object() || !m.contains("bundles") || !m["bundles"].is_array()) {
+        if (m.is_discarded() || !m.is_object() || !m.contains("bundles") || !m["bundles"].is_array() ||
+            !detail::nestingWithin(m, kMaxContentDepth)) {
             error = bundleDir + "/" + manifestName_ + ": expected {\"bundles\": [...]}";
             close();
             return false;
@@ -300,7 +306,14 @@ std::shared_ptr<Asset> Assets::decode(std::type_index type, const std::string& f
         error = origin + ": cannot read " + file;
         return nullptr;
     }
-    std::shared_ptr<Asset> a = entry->decoder(*bytes, origin, error);
+    std::shared_ptr<Asset> a;
+    try {
+        a = entry->decoder(*bytes, origin, error);
+    } catch (const std::exception& e) {
+        // A decoder that throws on odd bytes fails this load, not the frame.
+        error = origin + ": " + e.what();
+        return nullptr;
+    }
     if (!a) {
         if (error.empty()) error = origin + ": cannot be decoded";
         return nullptr;

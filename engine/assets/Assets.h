@@ -88,6 +88,10 @@ public:
                              err = origin + ": not valid JSON";
                              return nullptr;
                          }
+                         if (!detail::nestingWithin(j, kMaxContentDepth)) {
+                             err = origin + ": values are nested too deep";
+                             return nullptr;
+                         }
                          auto a = std::make_shared<T>();
                          LoadContext ctx{origin, "", {}, {}};
                          if (!FieldTraits<T>::read(*a, j, ctx)) {

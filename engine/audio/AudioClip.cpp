@@ -35,6 +35,35 @@ struct Registration {
     }
 } g_registration;
 
+uint32_t littleEndian32(const std::string& b, size_t at) {
+    return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
+           uint32_t(uint8_t(b[at + 3])) << 24;
+}
+
+// A WAV file must hold the sound data its header announces: the decoder
+// would otherwise keep what is there, down to nothing, and a cut file would
+// play as a short or silent clip without a word.
+bool wavHeaderHolds(const std::string& b, std::string& why) {
+    if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0) return true;  // not a WAV
+    size_t at = 12;
+    while (at + 8 <= b.size()) {
+        const uint64_t size = littleEndian32(b, at + 4);
+        const uint64_t left = b.size() - (at + 8);
+        if (b.compare(at, 4, "data") == 0) {
+            if (size > left) {
+                why = "the header announces " + std::to_string(size) + " bytes of sound, the file holds " +
+                      std::to_string(left);
+                return false;
+            }
+            return true;
+        }
+        if (size > left) break;
+        at += 8 + size_t(size) + size_t(size & 1);
+    }
+    why = "the file ends before its sound data";
+    return false;
+}
+
 }  // namespace
 
 std::string AudioClip::label() const {
@@ -111,6 +140,10 @@ std::shared_ptr<AudioClip> decodeAudioClip(const std::string& bytes, const std::
         return nullptr;
     }
     std::string why;
+    if (!wavHeaderHolds(bytes, why)) {
+        error = origin + ": a damaged WAV file: " + why;
+        return nullptr;
+    }
     if (!detail::openMixer(false, why)) {
         error = origin + ": " + why;
         return nullptr;

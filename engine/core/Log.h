@@ -2,6 +2,7 @@
 // The engine's log: one sink for every message the engine and the game write.
 // Tests install a hook to read what was logged; the default sink writes to
 // stderr (and to a file when one is set).
+#include <cstdint>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -27,6 +28,15 @@ public:
     // Also append every message to this file (empty: none). Returns false when it cannot be opened.
     static bool setFile(const std::string& path);
     static void setQuiet(bool quiet);  // no stderr output
+
+    // A warning or an error that comes again frame after frame (a broken
+    // scene asked for each frame) is written, and seen by the hook, once;
+    // when it stops, one line says how many more times it came. Repeats
+    // within one frame are written as they come. The world tells the log
+    // where each frame begins.
+    static void beginFrame(int64_t frame);
+    // Writes the counts of repeats still going (at the end of a run).
+    static void flushRepeats();
 };
 
 namespace detail {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "engine/assets/Assets.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Files.h"
 
 namespace eng {
 
@@ -61,6 +63,10 @@ bool DataFolder::open(const std::string& dir, std::string* error) {
     std::string s = p.string();
     while (s.size() > 1 && s.back() == '/') s.pop_back();
     current() = s;
+    // A write killed half way leaves its temporary file; nothing else would
+    // ever remove it.
+    if (int n = removeStaleWriteTemps(s))
+        logInfo("Data folder ", s, ": removed ", n, " temporary file", n == 1 ? "" : "s", " of unfinished writes");
     return true;
 }
 

@@ -19,7 +19,8 @@ public:
 
     // Makes `dir` (empty: defaultPath()) the data folder, creating it and its
     // parents when needed. False with `error` when it cannot be made or is
-    // not a folder; the previous choice stays.
+    // not a folder; the previous choice stays. Opening it removes what
+    // writes killed half way left there (removeStaleWriteTemps, Files.h).
     static bool open(const std::string& dir, std::string* error = nullptr);
     // The data folder as an absolute path; empty until open succeeded.
     static const std::string& path();

@@ -1,11 +1,14 @@
 #include "engine/platform/Files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace eng {
@@ -65,6 +68,47 @@ int syncFd(int fd) {
 }  // namespace
 
 void setWriteFaults(const WriteFaults* faults) { g_faults = faults; }
+
+bool isAtomicWriteTemp(std::string_view name, long* pid) {
+    constexpr std::string_view kMark = ".tmp-";
+    if (name.size() < 2 || name.front() != '.') return false;
+    const size_t mark = name.rfind(kMark);
+    if (mark == std::string_view::npos || mark < 2) return false;  // "." + at least one character of the name
+    const std::string_view tail = name.substr(mark + kMark.size());
+    const size_t dash = tail.find('-');
+    if (dash == std::string_view::npos) return false;
+    const std::string_view pidText = tail.substr(0, dash), number = tail.substr(dash + 1);
+    auto digits = [](std::string_view d) {
+        if (d.empty() || d.size() > 18) return false;
+        for (char c : d)
+            if (c < '0' || c > '9') return false;
+        return true;
+    };
+    if (!digits(pidText) || !digits(number)) return false;
+    if (pid) *pid = std::stol(std::string(pidText));
+    return true;
+}
+
+int removeStaleWriteTemps(const std::string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return 0;
+    int removed = 0;
+    while (dirent* e = ::readdir(dir)) {
+        long pid = 0;
+        if (!isAtomicWriteTemp(e->d_name, &pid)) continue;
+        const std::string path = folder + "/" + e->d_name;
+        struct stat st {};
+        // Never follow a link, never touch a folder.
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        // Another copy of the game may be writing right now: its file stays.
+        const bool writerAlive = pid > 0 && pid != long(::getpid()) && pid <= long(INT32_MAX) &&
+                                 (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+        if (writerAlive) continue;
+        if (::unlink(path.c_str()) == 0) ++removed;
+    }
+    ::closedir(dir);
+    return removed;
+}
 
 bool fileExists(const std::string& path) {
     struct stat st {};

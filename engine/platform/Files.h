@@ -27,6 +27,17 @@ bool fileExists(const std::string& path);
 
 bool writeFileAtomic(const std::string& path, std::string_view bytes, std::string* error = nullptr);
 
+// The temporary files of writeFileAtomic are named "." + the file's name +
+// ".tmp-" + the writer's process id + "-" + a number. True for such a name,
+// with the process id.
+bool isAtomicWriteTemp(std::string_view name, long* pid = nullptr);
+
+// Removes from `folder` the temporary files that writes killed half way left
+// behind: regular files of that naming whose writer is no longer running
+// (or is this process, which has not begun writing when it calls this).
+// Nothing else is touched. Returns how many were removed.
+int removeStaleWriteTemps(const std::string& folder);
+
 // Fault injection for tests: makes the next atomic writes fail at a chosen
 // step, as a full disk or a failing device would.
 struct WriteFaults {

@@ -112,6 +112,10 @@ void WindowBackend::outputSize(int& width, int& height) const {
 
 void WindowBackend::present() { SDL_RenderPresent(renderer_); }
 
+bool WindowBackend::showError(const std::string& title, const std::string& message) const {
+    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), window_) == 0;
+}
+
 // --- headless
 
 std::unique_ptr<HeadlessBackend> HeadlessBackend::create(int width, int height, std::string& error) {

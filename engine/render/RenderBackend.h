@@ -46,6 +46,9 @@ public:
     void present() override;
 
     SDL_Window* window() const { return window_; }
+    // Shows an error over the window and waits until the player closes it.
+    // False when the system cannot show one.
+    bool showError(const std::string& title, const std::string& message) const;
     // True when SDL gave an accelerated renderer.
     bool accelerated() const { return accelerated_; }
 

@@ -11,7 +11,25 @@ namespace eng {
 
 namespace {
 std::atomic<uint64_t> g_nextSerial{1};
-constexpr int kMaxRenderTextureSide = 8192;
+
+uint32_t bigEndian32(const std::string& b, size_t at) {
+    return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 | uint32_t(uint8_t(b[at + 2])) << 8 |
+           uint32_t(uint8_t(b[at + 3]));
+}
+
+// The size a PNG says it has: its first chunk must be the header.
+bool pngSize(const std::string& b, uint32_t& width, uint32_t& height) {
+    static const char kSignature[] = "\x89PNG\r\n\x1a\n";
+    if (b.size() < 24 || b.compare(0, 8, kSignature, 8) != 0 || b.compare(12, 4, "IHDR") != 0) return false;
+    width = bigEndian32(b, 16);
+    height = bigEndian32(b, 20);
+    return true;
+}
+
+std::string tooLarge(const std::string& origin, uint64_t w, uint64_t h) {
+    return origin + ": the picture is " + std::to_string(w) + "x" + std::to_string(h) + " pixels; at most " +
+           std::to_string(Texture::kMaxSide) + " pixels a side can be shown";
+}
 }  // namespace
 
 void SurfaceDeleter::operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
@@ -52,10 +70,20 @@ std::shared_ptr<Texture> Texture::decode(const std::string& bytes, const std::st
         error = origin + ": the picture file is too large";
         return nullptr;
     }
+    uint32_t w = 0, h = 0;
+    if (pngSize(bytes, w, h) && (w > uint32_t(kMaxSide) || h > uint32_t(kMaxSide))) {
+        error = tooLarge(origin, w, h);
+        return nullptr;
+    }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
     SurfacePtr surface(rw ? IMG_Load_RW(rw, 1) : nullptr);
     if (!surface) {
         error = origin + ": not a readable picture (" + IMG_GetError() + ")";
+        return nullptr;
+    }
+    // Other formats tell their size only once decoded.
+    if (surface->w > kMaxSide || surface->h > kMaxSide) {
+        error = tooLarge(origin, uint64_t(surface->w), uint64_t(surface->h));
         return nullptr;
     }
     auto t = fromSurface(std::move(surface));
@@ -64,12 +92,12 @@ std::shared_ptr<Texture> Texture::decode(const std::string& bytes, const std::st
 }
 
 std::shared_ptr<RenderTexture> RenderTexture::create(int width, int height) {
-    if (width < 1 || height < 1 || width > kMaxRenderTextureSide || height > kMaxRenderTextureSide) return nullptr;
+    if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) return nullptr;
     return std::shared_ptr<RenderTexture>(new RenderTexture(width, height));
 }
 
 std::shared_ptr<StreamTexture> StreamTexture::create(int width, int height) {
-    if (width < 1 || height < 1 || width > kMaxRenderTextureSide || height > kMaxRenderTextureSide) return nullptr;
+    if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) return nullptr;
     SurfacePtr s = makeSurface(width, height, 0, 0, 0, 255);
     if (!s) return nullptr;
     return std::shared_ptr<StreamTexture>(new StreamTexture(width, height, std::move(s)));

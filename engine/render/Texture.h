@@ -21,13 +21,19 @@ enum class FilterMode { Point = 0, Bilinear = 1 };
 
 class Texture : public Asset, public std::enable_shared_from_this<Texture> {
 public:
+    // The largest side a picture or render target may have: what renderers
+    // commonly hold, and 256 MiB of pixels at most.
+    static constexpr int kMaxSide = 8192;
+
     ~Texture() override;
 
     // Takes the pixels, converted to 8-bit RGBA. Null for a null surface or
     // one that cannot be converted.
     static std::shared_ptr<Texture> fromSurface(SurfacePtr pixels);
     // Decodes the bytes of a picture file (PNG, or what SDL_image reads).
-    // Null with `error` set (prefixed with `origin`) when they are not one.
+    // Null with `error` set (prefixed with `origin`) when they are not one,
+    // or when the picture is larger than kMaxSide either way (a PNG is
+    // refused from its header, before any pixel is unpacked).
     static std::shared_ptr<Texture> decode(const std::string& bytes, const std::string& origin, std::string& error);
 
     int width() const { return width_; }
@@ -83,7 +89,7 @@ private:
 // sprites and meshes can show.
 class RenderTexture : public Texture {
 public:
-    // Null for a size under one pixel or over 8192.
+    // Null for a size under one pixel or over kMaxSide.
     static std::shared_ptr<RenderTexture> create(int width, int height);
     bool isRenderTarget() const override { return true; }
 

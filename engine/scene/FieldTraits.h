@@ -10,7 +10,9 @@
 //       static void describe(eng::StructFields<Row>& f) { f.field("state", &Row::state).field("frames", &Row::frames); } };
 #include <cmath>
 #include <concepts>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -75,7 +77,40 @@ GameObject* objectOf(Object* o);
 std::string pathOf(Object* o);
 std::string objectPath(GameObject* go);
 bool typeError(LoadContext& ctx, const char* expected, const nlohmann::json& j);
+bool rangeError(LoadContext& ctx, const char* type, const nlohmann::json& j);
+// A short text for a value of scene data in a message, however big the value.
+std::string describeValue(const nlohmann::json& j);
+// Whether arrays and objects in `j` nest at most `limit` levels deep,
+// checked without recursion. Content nested deeper is refused: parsing is
+// iterative, but printing, copying and comparing a value recurse.
+bool nestingWithin(const nlohmann::json& j, int limit);
+
+// Whether an integer of scene data fits T. Signed types also take the values
+// of the unsigned type of their width, so a bit mask written as 4294967295
+// reads as the -1 it stands for.
+template <typename T>
+bool integerFits(const nlohmann::json& j) {
+    using U = std::make_unsigned_t<T>;
+    if (j.is_number_unsigned()) return j.get<uint64_t>() <= uint64_t(std::numeric_limits<U>::max());
+    const int64_t s = j.get<int64_t>();
+    if (s >= 0) return uint64_t(s) <= uint64_t(std::numeric_limits<U>::max());
+    if constexpr (std::is_signed_v<T>) return s >= int64_t(std::numeric_limits<T>::min());
+    else return false;
+}
+
+// A JSON number as a float or double; false when it is beyond T's range.
+template <typename T>
+bool numberFits(const nlohmann::json& j, T& out) {
+    const double d = j.get<double>();
+    if (std::isfinite(d) && std::fabs(d) > double(std::numeric_limits<T>::max())) return false;
+    out = static_cast<T>(d);
+    return true;
+}
 }  // namespace detail
+
+// How deep values of content files (scenes, templates, configuration and
+// pack files) may nest.
+constexpr int kMaxContentDepth = 1024;
 
 template <typename T, typename Enable = void>
 struct FieldTraits;
@@ -124,7 +159,8 @@ struct FieldTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<
     static const char* typeName() { return "int"; }
     static bool read(T& v, const nlohmann::json& j, LoadContext& c) {
         if (!j.is_number_integer()) return detail::typeError(c, "an integer", j);
-        v = static_cast<T>(j.get<int64_t>());
+        if (!detail::integerFits<T>(j)) return detail::rangeError(c, "this integer field", j);
+        v = j.is_number_unsigned() ? static_cast<T>(j.get<uint64_t>()) : static_cast<T>(j.get<int64_t>());
         return true;
     }
     static nlohmann::json write(T v) { return v; }
@@ -135,7 +171,9 @@ struct FieldTraits<T, std::enable_if_t<std::is_enum_v<T>>> : ValueCopy<T> {
     static const char* typeName() { return "enum"; }
     static bool read(T& v, const nlohmann::json& j, LoadContext& c) {
         if (!j.is_number_integer()) return detail::typeError(c, "an enum value (integer)", j);
-        v = static_cast<T>(j.get<int64_t>());
+        using U = std::underlying_type_t<T>;
+        if (!detail::integerFits<U>(j)) return detail::rangeError(c, "this enum", j);
+        v = static_cast<T>(j.is_number_unsigned() ? static_cast<U>(j.get<uint64_t>()) : static_cast<U>(j.get<int64_t>()));
         return true;
     }
     static nlohmann::json write(T v) { return static_cast<int64_t>(v); }
@@ -145,8 +183,9 @@ template <typename T>
 struct FieldTraits<T, std::enable_if_t<std::is_floating_point_v<T>>> : ValueCopy<T> {
     static const char* typeName() { return "float"; }
     static bool read(T& v, const nlohmann::json& j, LoadContext& c) {
-        if (j.is_number()) v = j.get<T>();
-        else if (j.is_string() && j.get<std::string>() == "NaN") v = std::numeric_limits<T>::quiet_NaN();
+        if (j.is_number()) {
+            if (!detail::numberFits(j, v)) return detail::rangeError(c, "this number field", j);
+        } else if (j.is_string() && j.get<std::string>() == "NaN") v = std::numeric_limits<T>::quiet_NaN();
         else if (j.is_string() && j.get<std::string>() == "Infinity") v = std::numeric_limits<T>::infinity();
         else if (j.is_string() && j.get<std::string>() == "-Infinity") v = -std::numeric_limits<T>::infinity();
         else return detail::typeError(c, "a number", j);

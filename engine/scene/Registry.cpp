@@ -108,9 +108,52 @@ const AssetLoaders::Loader* AssetLoaders::find(std::type_index type) {
 
 namespace detail {
 
+std::string describeValue(const nlohmann::json& j) {
+    // Small values are shown as they are; a large or deep one only by its
+    // kind and size, so that a message never walks (or recurses through)
+    // all of it.
+    constexpr size_t kMaxNodes = 64;
+    constexpr size_t kMaxChars = 160;
+    size_t nodes = 0;
+    std::vector<std::pair<const nlohmann::json*, int>> todo{{&j, 0}};
+    bool small = true;
+    while (!todo.empty() && small) {
+        auto [v, depth] = todo.back();
+        todo.pop_back();
+        if (++nodes > kMaxNodes || depth > 8) small = false;
+        else if (v->is_structured())
+            for (const auto& e : *v) todo.push_back({&e, depth + 1});
+    }
+    std::string out;
+    if (small) {
+        out = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        if (out.size() > kMaxChars) out = out.substr(0, kMaxChars) + "...";
+    } else {
+        out = std::string(j.is_array() ? "a list of " : "an object of ") + std::to_string(j.size()) +
+              (j.is_array() ? " entries" : " members");
+    }
+    return out;
+}
+
+bool nestingWithin(const nlohmann::json& j, int limit) {
+    std::vector<std::pair<const nlohmann::json*, int>> todo{{&j, 1}};
+    while (!todo.empty()) {
+        auto [v, depth] = todo.back();
+        todo.pop_back();
+        if (!v->is_structured()) continue;
+        if (depth > limit) return false;
+        for (const auto& e : *v) todo.push_back({&e, depth + 1});
+    }
+    return true;
+}
+
 bool typeError(LoadContext& ctx, const char* expected, const nlohmann::json& j) {
-    ctx.error = std::string("expected ") + expected + ", got " + j.dump();
-    if (ctx.error.size() > 200) ctx.error.resize(200);
+    ctx.error = std::string("expected ") + expected + ", got " + describeValue(j);
+    return false;
+}
+
+bool rangeError(LoadContext& ctx, const char* type, const nlohmann::json& j) {
+    ctx.error = describeValue(j) + " is out of range for " + type;
     return false;
 }
 
@@ -120,14 +163,14 @@ bool readFloats(float* out, int n, const nlohmann::json& j, const char* const* n
         if (int(j.size()) != n) return typeError(c, what, j);
         for (int i = 0; i < n; ++i) {
             if (!j[i].is_number()) return typeError(c, what, j);
-            tmp[i] = j[i].get<float>();
+            if (!numberFits(j[i], tmp[i])) return rangeError(c, what, j);
         }
     } else if (j.is_object()) {
         for (int i = 0; i < n; ++i) {
             auto it = j.find(names[i]);
             if (it == j.end()) continue;  // missing members keep their value
             if (!it->is_number()) return typeError(c, what, j);
-            tmp[i] = it->get<float>();
+            if (!numberFits(*it, tmp[i])) return rangeError(c, what, j);
         }
         for (int i = 0; i < n; ++i)
             if (!j.contains(names[i])) tmp[i] = out[i];

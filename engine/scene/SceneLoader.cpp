@@ -1,6 +1,7 @@
 #include "engine/scene/SceneLoader.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
@@ -12,6 +13,37 @@ namespace eng {
 using nlohmann::json;
 
 namespace {
+
+// Deeper trees are refused: building, starting and destroying an object tree
+// recurse through it. Values in general are held to kMaxContentDepth.
+constexpr int kMaxObjectDepth = 256;
+
+// Without recursion: the deepest nesting of arrays and objects in `root` and the
+// deepest nesting of scene objects through "children".
+bool nestingWithinLimits(const json& root, bool isTemplate, std::string& why) {
+    std::vector<std::pair<const json*, int>> objects;
+    if (isTemplate) {
+        objects.push_back({&root, 1});
+    } else if (auto it = root.find("objects"); it != root.end() && it->is_array()) {
+        for (const json& o : *it) objects.push_back({&o, 1});
+    }
+    while (!objects.empty()) {
+        auto [o, depth] = objects.back();
+        objects.pop_back();
+        if (depth > kMaxObjectDepth) {
+            why = "objects are nested more than " + std::to_string(kMaxObjectDepth) + " levels deep";
+            return false;
+        }
+        if (!o->is_object()) continue;
+        if (auto ch = o->find("children"); ch != o->end() && ch->is_array())
+            for (const json& c : *ch) objects.push_back({&c, depth + 1});
+    }
+    if (!detail::nestingWithin(root, kMaxContentDepth)) {
+        why = "values are nested more than " + std::to_string(kMaxContentDepth) + " levels deep";
+        return false;
+    }
+    return true;
+}
 
 struct PendingFields {
     Component* component;
@@ -42,11 +74,16 @@ struct Builder {
         return nullptr;
     }
 
-    GameObject* create(const json& o, Transform* parent) {
-        std::string name = o.value("name", std::string("GameObject"));
-        if (o.contains("name") && !o["name"].is_string()) name = "GameObject";
+    GameObject* create(const json& o, Transform* parent, int depth = 1) {
+        std::string name = "GameObject";
+        bool badName = false;
+        if (auto it = o.find("name"); it != o.end()) {
+            if (it->is_string()) name = it->get<std::string>();
+            else badName = true;
+        }
         GameObject* go = world.createObjectForBuild(name, parent);
         const std::string path = go->path();
+        if (badName) report(path, "name must be a text, not " + detail::describeValue(o["name"]));
         LoadContext ctx{file, path, {}, {}};
 
         if (auto it = o.find("tag"); it != o.end()) {
@@ -54,10 +91,11 @@ struct Builder {
             else report(path, "tag must be a text");
         }
         if (auto it = o.find("layer"); it != o.end()) {
-            if (it->is_number_integer() && it->get<int>() >= 0 && it->get<int>() < 32) go->setLayer(it->get<int>());
+            if (it->is_number_integer() && it->get<int64_t>() >= 0 && it->get<int64_t>() < 32)
+                go->setLayer(int(it->get<int64_t>()));
             else if (it->is_string() && world.layerFromName(it->get<std::string>()) >= 0)
                 go->setLayer(world.layerFromName(it->get<std::string>()));
-            else report(path, "unknown layer " + it->dump());
+            else report(path, "unknown layer " + detail::describeValue(*it));
         }
         if (auto it = o.find("active"); it != o.end()) {
             if (it->is_boolean()) go->setActive(it->get<bool>());
@@ -95,7 +133,13 @@ struct Builder {
                         report(path, "unknown component class \"" + type + "\"");
                         continue;
                     }
-                    auto comp = info->factory();
+                    std::unique_ptr<Component> comp;
+                    try {
+                        comp = info->factory();
+                    } catch (const std::exception& e) {
+                        report(path, type + " cannot be made: " + e.what());
+                        continue;
+                    }
                     if (auto en = c.find("enabled"); en != c.end()) {
                         if (en->is_boolean()) comp->setEnabled(en->get<bool>());
                         else report(path, type + ".enabled must be true or false");
@@ -107,9 +151,12 @@ struct Builder {
         }
         if (auto it = o.find("children"); it != o.end()) {
             if (!it->is_array()) report(path, "children must be a list");
+            else if (depth >= kMaxObjectDepth && !it->empty())
+                report(path, "objects are nested more than " + std::to_string(kMaxObjectDepth) +
+                                 " levels deep; the children below are left out");
             else
                 for (const json& ch : *it) {
-                    if (ch.is_object()) create(ch, t);
+                    if (ch.is_object()) create(ch, t, depth + 1);
                     else report(path, "a child must be an object");
                 }
         }
@@ -134,8 +181,15 @@ struct Builder {
                     continue;
                 }
                 ctx.error.clear();
-                if (!f->read(*p.component, it.value(), ctx))
-                    report(p.objectPath, info->name + "." + key + ": " + ctx.error);
+                bool ok = false;
+                try {
+                    ok = f->read(*p.component, it.value(), ctx);
+                } catch (const std::exception& e) {
+                    // A reader of the game's own types or an asset it loads
+                    // may throw on odd content: one bad field, not a dead frame.
+                    ctx.error = e.what();
+                }
+                if (!ok) report(p.objectPath, info->name + "." + key + ": " + ctx.error);
             }
         }
     }
@@ -146,7 +200,7 @@ struct Builder {
 bool parseSceneJson(std::string_view text, const std::string& file, json& out, std::string& error, bool isTemplate) {
     try {
         out = json::parse(text.begin(), text.end());
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
         error = file + ": not valid JSON: " + e.what();
         return false;
     }
@@ -156,6 +210,12 @@ bool parseSceneJson(std::string_view text, const std::string& file, json& out, s
     }
     if (!isTemplate && (!out.contains("objects") || !out["objects"].is_array())) {
         error = file + ": a scene needs a list \"objects\"";
+        return false;
+    }
+    std::string why;
+    if (!nestingWithinLimits(out, isTemplate, why)) {
+        error = file + ": " + why;
+        out = json();
         return false;
     }
     return true;

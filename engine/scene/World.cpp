@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <exception>
 
 #include "engine/core/Log.h"
 #include "engine/scene/Registry.h"
@@ -324,6 +325,7 @@ void World::frame(float dt) {
     RoutineScheduler::setCurrent(&routines_);
     Clock& clk = clock();
     clk.advance(dt);
+    Log::beginFrame(clk.frameCount);
 
     for (WorldSystem* s : systems_) s->beginFrame();
 
@@ -391,7 +393,15 @@ void World::applySceneChange() {
     if (!next.handle) next.handle = newSceneHandle();
     activeScene_ = next;
     size_t before = objects_.size();
-    if (builder && !builder(*this, activeScene_)) logError("Scene \"", next.name, "\" was built with errors");
+    bool built = true;
+    try {
+        built = !builder || builder(*this, activeScene_);
+    } catch (const std::exception& e) {
+        // Reading content must never end the game: what was built stays.
+        logError("Scene \"", next.name, "\": ", e.what());
+        built = false;
+    }
+    if (!built) logError("Scene \"", next.name, "\" was built with errors");
     logInfo("Scene \"", next.name, "\" loaded", next.bundle.empty() ? std::string(" (built-in)") : " from bundle \"" + next.bundle + "\"",
             ", ", objects_.size() - before, " objects");
     activeSceneChanged(old, activeScene_);
@@ -405,6 +415,13 @@ void World::destroyAllObjects() {
     for (GameObject* r : roots) destroyNow(r);
     freeDestroyed();
     routines_.sweep();
+}
+
+void World::failRun(const std::string& reason) {
+    if (!runFailure_.empty()) return;
+    runFailure_ = reason.empty() ? std::string("the game cannot go on") : reason;
+    logError("The game cannot go on: ", runFailure_);
+    requestQuit();
 }
 
 void World::applicationQuit() {

@@ -125,6 +125,12 @@ public:
     // --- application
     void requestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
+    // Ends the run because the game cannot go on by itself (a scene it must
+    // reach cannot be loaded): the reason is logged once, the first reason
+    // is kept, and the run quits at the end of the frame. The app tells the
+    // player and exits with an error.
+    void failRun(const std::string& reason);
+    const std::string& runFailure() const { return runFailure_; }
     // Calls onApplicationQuit on every component (once).
     void applicationQuit();
     // Destroys every object now, persistent ones included, with their
@@ -182,6 +188,7 @@ private:
     bool renderEnabled_ = false;
     bool quitRequested_ = false;
     bool quitRaised_ = false;
+    std::string runFailure_;
     std::string layerNames_[32];
 };
 

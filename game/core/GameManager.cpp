@@ -51,7 +51,7 @@ void GameManager::awake() {
 void GameManager::start() {
     if (instance.get() != this) return;
     eng::dontDestroyOnLoad(gameObject());
-    if (eng::World::current()->activeScene().name == "_bundleInitializator") Load("splash");
+    if (eng::World::current()->activeScene().name == "_bundleInitializator") LoadRequired("splash");
     if (auto* prefs = eng::Preferences::current(); prefs && prefs->hasKey("LoggedIn") && prefs->getInt("LoggedIn", 0) == 1)
         SignIn();
     Initialize();
@@ -124,52 +124,87 @@ std::string GameManager::SceneBundleName(const std::string& sceneName) {
     return "scenes/" + folder + lower(sceneName);
 }
 
-void GameManager::Load(const std::string& sceneName) {
-    if (isSceneLoading) return;
+void GameManager::Load(const std::string& sceneName) { requestLoad(sceneName, false); }
+
+void GameManager::LoadRequired(const std::string& sceneName) { requestLoad(sceneName, true); }
+
+void GameManager::requestLoad(const std::string& sceneName, bool required) {
+    if (isSceneLoading) {
+        // Kept, not dropped: a tap on the splash in its first frames asks for
+        // the title while the splash's own load is still finishing, and
+        // nothing would ask again.
+        if (sceneName == loadingScene_) {
+            queued_.reset();
+            loadingRequired_ = loadingRequired_ || required;
+        } else {
+            queued_ = QueuedLoad{sceneName, required};
+        }
+        return;
+    }
     isSceneLoading = true;
+    loadingScene_ = sceneName;
+    loadingRequired_ = required;
     startRoutine(LoadingScene(sceneName), "LoadingScene");
 }
 
 eng::Routine GameManager::LoadingScene(std::string sceneName) {
-    eng::logInfo("GameManager::LoadingScene:", sceneName);
-    const std::string bundle = SceneBundleName(sceneName);
-    if (bundle.empty()) {
-        // A load must never stay blocked: a name that has no bundle fails here.
-        eng::logError("GameManager::LoadingScene: no bundle for the scene name \"", sceneName, "\"");
-        isSceneLoading = false;
-        co_return;
-    }
-    if (bundle.rfind("scenes/main/", 0) != 0) eng::logInfo(bundle.substr(7, 3));
-    eng::logInfo("GameManager::LoadingScene::Stage 1");
-    eng::logInfo("GameManager::LoadingScene::Stage 2");
-    eng::logInfo("GameManager::LoadingScene::Stage 3");
-    eng::Assets& assets = eng::Assets::instance();
-    assets.setSourceFolder(kSourceFolder);
-    if (!isManifestLoaded) {
-        isManifestLoaded = assets.initializeManifest(kManifest);
-        eng::logInfo("GameManager::LoadingScene::Stage 4");
-        if (isManifestLoaded) {
-            eng::logInfo("GameManager::LoadingScene::Stage 4.1");
-            co_await *isManifestLoaded;
-        }
-    }
-    eng::logInfo("GameManager::LoadingScene::Stage 5");
-    eng::logInfo("GameManager::LoadingScene: bundles ready");
-    const float started = eng::Time::realtimeSinceStartup();
+    for (;;) {
+        std::string failure;
+        eng::logInfo("GameManager::LoadingScene:", sceneName);
+        const std::string bundle = SceneBundleName(sceneName);
+        if (bundle.empty()) {
+            // A load must never stay blocked: a name that has no bundle fails here.
+            failure = "no bundle for the scene name \"" + sceneName + "\"";
+            eng::logError("GameManager::LoadingScene: ", failure);
+        } else {
+            if (bundle.rfind("scenes/main/", 0) != 0) eng::logInfo(bundle.substr(7, 3));
+            eng::logInfo("GameManager::LoadingScene::Stage 1");
+            eng::logInfo("GameManager::LoadingScene::Stage 2");
+            eng::logInfo("GameManager::LoadingScene::Stage 3");
+            eng::Assets& assets = eng::Assets::instance();
+            assets.setSourceFolder(kSourceFolder);
+            if (!isManifestLoaded) {
+                isManifestLoaded = assets.initializeManifest(kManifest);
+                eng::logInfo("GameManager::LoadingScene::Stage 4");
+                if (isManifestLoaded) {
+                    eng::logInfo("GameManager::LoadingScene::Stage 4.1");
+                    co_await *isManifestLoaded;
+                }
+            }
+            eng::logInfo("GameManager::LoadingScene::Stage 5");
+            eng::logInfo("GameManager::LoadingScene: bundles ready");
+            const float started = eng::Time::realtimeSinceStartup();
 
-    auto request = assets.loadSceneFromBundle(bundle, sceneName);
-    eng::logInfo("GameManager::LoadingScene::Stage 6");
-    co_await *request;
-    isSceneLoading = false;
-    if (request->failed()) {
-        // The current scene goes on; a later Load can try again.
-        eng::logError("GameManager::LoadingScene: \"", sceneName, "\" failed: ", request->error);
-        co_return;
+            auto request = assets.loadSceneFromBundle(bundle, sceneName);
+            eng::logInfo("GameManager::LoadingScene::Stage 6");
+            co_await *request;
+            if (request->failed()) {
+                // The current scene goes on; a later Load can try again.
+                failure = request->error;
+                eng::logError("GameManager::LoadingScene: \"", sceneName, "\" failed: ", failure);
+            } else {
+                eng::logInfo("GameManager::LoadingScene::Stage 7");
+                eng::logInfo("GameManager::LoadingScene: loaded in ", eng::Time::realtimeSinceStartup() - started, " s");
+                eng::logInfo("SceneCount:", 1);
+                eng::logInfo("SceneManager::", eng::World::current()->activeScene().name);
+            }
+        }
+        if (!failure.empty() && loadingRequired_) {
+            // Waiting on the current scene would leave the player before a
+            // screen that never changes.
+            if (eng::World* w = eng::World::current())
+                w->failRun("the scene \"" + sceneName + "\" cannot be loaded: " + failure);
+            queued_.reset();
+        }
+        if (!queued_) break;
+        sceneName = std::move(queued_->scene);
+        loadingRequired_ = queued_->required;
+        loadingScene_ = sceneName;
+        queued_.reset();
     }
-    eng::logInfo("GameManager::LoadingScene::Stage 7");
-    eng::logInfo("GameManager::LoadingScene: loaded in ", eng::Time::realtimeSinceStartup() - started, " s");
-    eng::logInfo("SceneCount:", 1);
-    eng::logInfo("SceneManager::", eng::World::current()->activeScene().name);
+    isSceneLoading = false;
+    loadingScene_.clear();
+    loadingRequired_ = false;
 }
 
 void GameManager::SignIn() {

@@ -3,6 +3,7 @@
 // through Load, every asset of a bundle through LoadCustomFile; it also
 // preloads the standard bundles and talks to the game service.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/assets/Assets.h"
@@ -30,8 +31,14 @@ public:
 
     // Starts the preload once per run.
     void Initialize();
-    // Starts loading a scene from its bundle; ignored while a load runs.
+    // Starts loading a scene from its bundle. A load asked while another
+    // runs is kept and carried out when that one ends; of several, the last
+    // asked wins.
     void Load(const std::string& sceneName);
+    // The same, for a scene the game must reach by itself (the start-up
+    // scenes, the first room of a new game): when it cannot be loaded, the
+    // run ends (World::failRun) rather than wait on the current scene.
+    void LoadRequired(const std::string& sceneName);
 
     // The asset stored under `pathWithExt` in `bundle`, or null.
     template <typename T>
@@ -53,8 +60,17 @@ public:
     void onDestroy() override;
 
 private:
+    struct QueuedLoad {
+        std::string scene;
+        bool required = false;
+    };
+    void requestLoad(const std::string& sceneName, bool required);
     eng::Routine Preload();
     eng::Routine LoadingScene(std::string sceneName);
+
+    std::string loadingScene_;  // the scene being loaded
+    bool loadingRequired_ = false;
+    std::optional<QueuedLoad> queued_;  // the load asked during it
 
     static inline eng::Ref<GameManager> instance;
 };

@@ -61,6 +61,8 @@ void Localization::InitHash() {
     auto text = eng::Assets::instance().loadResource<eng::TextAsset>(name);
     if (!text) return;
     locData = parseTable(text->text);
+    if (locData->empty())
+        eng::logWarning("Text table \"", name, "\" has no readable line (KEY=SPEAKER,text); every text shows its key");
 }
 
 Localization::Entry Localization::GetTextFromKey(const std::string& refKey) {

@@ -49,11 +49,22 @@ void AndroidSplitLoadFirstScene::update() {
     }
 }
 
+namespace {
+// The start-up walk has no one to wait for: a scene of it that cannot be
+// loaded ends the run.
+void loadBuiltInOrFail(const std::string& scene) {
+    auto request = eng::Assets::instance().loadScene(scene);
+    if (request->failed())
+        if (eng::World* w = eng::World::current())
+            w->failRun("the scene \"" + scene + "\" cannot be loaded: " + request->error);
+}
+}  // namespace
+
 void AndroidSplitLoadFirstScene::StartApp() {
     // Once requested, the scene change is under way; asking again each frame
     // would only repeat the log.
     if (eng::World::current()->sceneChangePending()) return;
-    eng::Assets::instance().loadScene(nextScene);
+    loadBuiltInOrFail(nextScene);
 }
 
 void DownloadObbExample::start() {
@@ -95,7 +106,7 @@ eng::Routine DownloadObbExample::CheckAndGo() {
     }
     co_await eng::wait(0.5f);
     eng::Time::setTimeScale(1);
-    eng::Assets::instance().loadScene("_bundleInitializator");
+    loadBuiltInOrFail("_bundleInitializator");
 }
 
 // --- splash
@@ -117,7 +128,7 @@ void SplashScreenController::OnInput(Key& key) {
 void SplashScreenController::GoToNextScene() {
     if (goingToNextScene) return;
     goingToNextScene = true;
-    GameManager::Instance()->Load(nextScene);
+    GameManager::Instance()->LoadRequired(nextScene);
 }
 
 void SplashScreenController::openParticles() {
@@ -232,7 +243,7 @@ eng::Routine DisclaimerFade::LoadLevel() {
     if (LoadingDataPopup* popup = LoadingDataPopup::Instance()) popup->ShowLoadingLevelText("Loading...", "Chargement...");
     co_await eng::wait(0.7f);
     if (GameSingleton* game = GameSingleton::Instance()) game->setNextLevelName("00_01_depart");
-    GameManager::Instance()->Load("00_01_depart");
+    GameManager::Instance()->LoadRequired("00_01_depart");
 }
 
 }  // namespace Velmor
@@ -263,7 +274,7 @@ eng::Routine ReloadGame::LoadMenu() {
     eng::logInfo("RELOAD::LOADING MENU_STAGE1");
     co_await eng::wait(1.0f);
     eng::logInfo("RELOAD::LOADING MENU_STAGE2");
-    GameManager::Instance()->Load("menu");
+    GameManager::Instance()->LoadRequired("menu");
 }
 
 void ReloadGame::onDestroy() { eng::logInfo(gameObject()->name()); }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "engine/assets/Assets.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/TestWorld.h"
 
 namespace {
@@ -91,6 +94,37 @@ TEST_F(AssetsTest, ASceneFromABundleReplacesTheCurrentOneAtTheFrameEnd) {
     t.frames(1);
     EXPECT_TRUE(builtIn->isDone());
     EXPECT_NE(eng::find("First"), nullptr);
+}
+
+// A decoder that throws on what it reads fails that one load, named.
+struct Touchy : eng::Asset {};
+
+TEST_F(AssetsTest, ADecoderThatThrowsFailsItsLoadOnly) {
+    eng::Assets::registerType(typeid(Touchy), {".touchy"}, [](const std::string&, const std::string&, std::string&)
+                                  -> std::shared_ptr<eng::Asset> { throw std::runtime_error("odd bytes"); });
+    std::string err;
+    EXPECT_EQ(assets.load<Touchy>("common", "Assets/notes.txt", &err), nullptr);
+    EXPECT_EQ(err, "common:Assets/notes.txt: odd bytes");
+    EXPECT_TRUE(t.log.contains("Asset load failed: common:Assets/notes.txt: odd bytes"));
+    EXPECT_NE(assets.load<eng::TextAsset>("common", "Assets/notes.txt"), nullptr);
+}
+
+TEST(AssetsPack, ContentNestedTooDeepIsRefused) {
+    const std::string deep = std::string(5000, '[') + std::string(5000, ']');
+    eng::test::TempFolder pack;
+    pack.write("bundles/Android", R"({"bundles": ["data"]})");
+    pack.write("bundles/data/Assets/deep.json", deep);
+    pack.write("bundles/data/Assets/fine.json", "[[1]]");
+    eng::test::TestWorld t;
+    std::string err;
+    ASSERT_TRUE(eng::Assets::instance().openPack(pack.path(), err)) << err;
+    EXPECT_EQ(eng::Assets::instance().load<eng::JsonAsset>("data", "Assets/deep.json", &err), nullptr);
+    EXPECT_EQ(err, "data:Assets/deep.json: values are nested too deep");
+    EXPECT_NE(eng::Assets::instance().load<eng::JsonAsset>("data", "Assets/fine.json"), nullptr);
+    pack.write("pack.json", "{\"scenes\": " + deep + "}");
+    EXPECT_FALSE(eng::Assets::instance().openPack(pack.path(), err));
+    EXPECT_NE(err.find("pack.json: not a JSON object, or nested too deep"), std::string::npos) << err;
+    eng::Assets::instance().close();
 }
 
 TEST(AssetsPack, AFolderThatIsNoPackIsAnError) {

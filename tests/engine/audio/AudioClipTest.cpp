@@ -63,12 +63,18 @@ TEST(AudioClip, DamagedFilesAreRefusedWithTheirOrigin) {
         EXPECT_FALSE(decodeAudioClip(bytes, "sounds:Assets/sounds/bad.wav", err)) << bytes.size() << " bytes";
         EXPECT_NE(err.find("sounds:Assets/sounds/bad.wav"), std::string::npos) << err;
     }
-    // A file whose data ends early is either refused or cut short, never read past.
-    std::string err;
-    auto cut = decodeAudioClip(good.substr(0, good.size() / 2), "cut", err);
-    if (cut) {
-        EXPECT_LE(cut->length(), 2000.0 / 22050 / 2 + 0.01);
+    // A header that announces more sound than the file holds is refused,
+    // whether part of the sound is there or none of it.
+    std::string claimsMore = good;
+    claimsMore[40] = char(0xff);  // the data chunk's size, low byte
+    claimsMore[42] = char(0x7f);
+    for (const std::string& bytes : {good.substr(0, good.size() / 2), good.substr(0, 44), claimsMore}) {
+        std::string err;
+        EXPECT_FALSE(decodeAudioClip(bytes, "sounds:cut.wav", err)) << bytes.size() << " bytes";
+        EXPECT_NE(err.find("sounds:cut.wav: a damaged WAV file: the header announces"), std::string::npos) << err;
     }
+    std::string err;
+    EXPECT_TRUE(decodeAudioClip(good + "LIST", "sounds:tail.wav", err)) << "bytes after the sound are fine: " << err;
 }
 
 // Sounds from a bundle: a damaged one loads as nothing, is logged with its

@@ -1,10 +1,14 @@
 #include "engine/platform/DataFolder.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include <gtest/gtest.h>
 
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestWorld.h"
 
 namespace eng {
 namespace {
@@ -60,6 +64,22 @@ TEST(DataFolder, OpenMakesTheFolderAndNamesItsFiles) {
     EXPECT_EQ(DataFolder::path(), tmp / "a/b/velmor");
     DataFolder::reset();
     EXPECT_EQ(DataFolder::file("settings.velmor"), "");
+}
+
+TEST(DataFolder, OpeningItRemovesWhatKilledWritesLeft) {
+    test::TempFolder tmp;
+    pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    const std::string left = ".USER_saveFile.json.tmp-" + std::to_string(child) + "-0";
+    tmp.write(left, "half a save");
+    tmp.write("USER_saveFile.json", "the save");
+    test::LogCapture log;
+    std::string err;
+    ASSERT_TRUE(DataFolder::open(tmp.path(), &err)) << err;
+    EXPECT_EQ(tmp.entries(), std::vector<std::string>{"USER_saveFile.json"});
+    EXPECT_TRUE(log.contains("removed 1 temporary file of unfinished writes"));
+    DataFolder::reset();
 }
 
 }  // namespace

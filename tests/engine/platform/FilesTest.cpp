@@ -1,9 +1,13 @@
 #include "engine/platform/Files.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
 
 #include "tests/support/TempFolder.h"
 
@@ -114,6 +118,45 @@ TEST(AtomicWrite, FailsInAReadOnlyFolder) {
     EXPECT_FALSE(writeFileAtomic(dir / "f", "new", &err));
     ::chmod(dir.path().c_str(), 0755);
     EXPECT_EQ(dir.read("f"), "old");
+}
+
+// A process id that is free: a child that has already ended.
+long endedProcess() {
+    pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return long(child);
+}
+
+TEST(AtomicWrite, TemporaryFilesOfKilledWritesAreRemovedAndNothingElse) {
+    TempFolder dir;
+    const std::string dead = std::to_string(endedProcess());
+    const std::string stale[] = {"." "USER_saveFile.json.tmp-" + dead + "-0", ".settings.velmor.tmp-" + dead + "-17",
+                                 ".prefs.v2.json.tmp-" + std::to_string(::getpid()) + "-3"};
+    // Another running copy's write in progress (process 1 runs), names that
+    // only look alike, a folder and a link of the naming.
+    const std::string kept[] = {".USER_saveFile.json.tmp-1-0", "USER_saveFile.json.tmp-" + dead + "-0",
+                                ".USER_saveFile.json.tmp-" + dead, ".USER_saveFile.json.tmp-x-1", ".tmp-" + dead + "-1",
+                                ".USER_saveFile.json.tmp-" + dead + "-1a", "USER_saveFile.json",
+                                "USER_saveFile.json.damaged", "notes.tmp"};
+    for (const auto& n : stale) dir.write(n, "half a save");
+    for (const auto& n : kept) dir.write(n, "keep me");
+    ASSERT_EQ(::mkdir((dir / (".x.tmp-" + dead + "-2")).c_str(), 0755), 0);
+    ASSERT_EQ(::symlink((dir / "USER_saveFile.json").c_str(), (dir / (".y.tmp-" + dead + "-2")).c_str()), 0);
+
+    EXPECT_EQ(removeStaleWriteTemps(dir.path()), 3);
+    std::vector<std::string> left = dir.entries();
+    for (const auto& n : stale) EXPECT_EQ(std::count(left.begin(), left.end(), n), 0) << n;
+    for (const auto& n : kept) EXPECT_EQ(std::count(left.begin(), left.end(), n), 1) << n;
+    EXPECT_TRUE(fileExists(dir / "USER_saveFile.json")) << "the link's target stays";
+    EXPECT_EQ(left.size(), std::size(kept) + 2);
+    EXPECT_EQ(removeStaleWriteTemps(dir / "no-such-folder"), 0);
+
+    // A real write makes a name of this form.
+    long pid = 0;
+    EXPECT_TRUE(isAtomicWriteTemp(".USER_saveFile.json.tmp-" + std::to_string(::getpid()) + "-5", &pid));
+    EXPECT_EQ(pid, long(::getpid()));
 }
 
 TEST(ReadFile, RefusesWhatIsNotAWholeRegularFileWithinTheBound) {

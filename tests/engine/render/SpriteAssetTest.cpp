@@ -107,6 +107,92 @@ TEST_F(PicturePack, DamagedAndMissingPicturesAreLoggedAndShowNothing) {
     EXPECT_EQ(s.at({2, 0}), rgba(Color::black()));
 }
 
+// A valid grey PNG of any size, its pixels stored uncompressed.
+std::string plainPng(uint32_t w, uint32_t h) {
+    static uint32_t crcTable[256];
+    for (uint32_t n = 0; n < 256; ++n) {
+        uint32_t c = n;
+        for (int k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320u ^ (c >> 1) : c >> 1;
+        crcTable[n] = c;
+    }
+    auto be32 = [](std::string& o, uint32_t v) {
+        for (int i = 3; i >= 0; --i) o += char((v >> (8 * i)) & 0xff);
+    };
+    auto chunk = [&](std::string& o, const char* type, const std::string& data) {
+        be32(o, uint32_t(data.size()));
+        std::string body = std::string(type, 4) + data;
+        uint32_t c = 0xffffffffu;
+        for (unsigned char b : body) c = crcTable[(c ^ b) & 0xff] ^ (c >> 8);
+        o += body;
+        be32(o, c ^ 0xffffffffu);
+    };
+    std::string png("\x89PNG\r\n\x1a\n", 8), ihdr;
+    be32(ihdr, w);
+    be32(ihdr, h);
+    ihdr += std::string("\x01\x00\x00\x00\x00", 5);  // 1-bit grey
+    chunk(png, "IHDR", ihdr);
+    const std::string row = std::string(1, '\0') + std::string((w + 7) / 8, '\0');
+    std::string raw;
+    raw.reserve(row.size() * h);
+    for (uint32_t y = 0; y < h; ++y) raw += row;
+    std::string z("\x78\x01", 2);  // zlib, stored blocks
+    uint32_t a = 1, b = 0;
+    for (unsigned char c : raw) {
+        a = (a + c) % 65521;
+        b = (b + a) % 65521;
+    }
+    for (size_t at = 0; at < raw.size(); at += 65535) {
+        const size_t n = std::min<size_t>(65535, raw.size() - at);
+        z += char(at + n == raw.size() ? 1 : 0);
+        z += char(n & 0xff);
+        z += char(n >> 8);
+        z += char(~n & 0xff);
+        z += char((~n >> 8) & 0xff);
+        z.append(raw, at, n);
+    }
+    be32(z, (b << 16) | a);
+    chunk(png, "IDAT", z);
+    chunk(png, "IEND", "");
+    return png;
+}
+
+// A 24-bit BMP file with every pixel black.
+std::string plainBmp(int32_t w, int32_t h) {
+    auto le32 = [](std::string& o, uint32_t v) {
+        for (int i = 0; i < 4; ++i) o += char((v >> (8 * i)) & 0xff);
+    };
+    const uint32_t rowBytes = (uint32_t(w) * 3 + 3) & ~3u, pixels = rowBytes * uint32_t(h);
+    std::string o = "BM";
+    le32(o, 54 + pixels);
+    le32(o, 0);
+    le32(o, 54);
+    le32(o, 40);
+    le32(o, uint32_t(w));
+    le32(o, uint32_t(h));
+    o += std::string("\x01\x00\x18\x00", 4);  // one plane, 24 bits
+    for (int i = 0; i < 6; ++i) le32(o, 0);
+    return o + std::string(pixels, '\0');
+}
+
+TEST_F(PicturePack, PicturesLargerThanARendererHoldsAreRefused) {
+    writeFile(dir / "bundles/art/Assets/huge.png", plainPng(12000, 12000));
+    writeFile(dir / "bundles/art/Assets/wide.png", plainBmp(9000, 1));
+    writeFile(dir / "bundles/art/Assets/fine.png", plainPng(300, 200));
+    std::string err;
+    ASSERT_TRUE(Assets::instance().openPack(dir.string(), err)) << err;
+    LogCapture log;
+    auto fine = Assets::instance().load<Sprite>("art", "Assets/fine.png", &err);
+    ASSERT_TRUE(fine) << err << " (the picture maker makes valid files)";
+    EXPECT_EQ(fine->texture->width(), 300);
+    EXPECT_FALSE(Assets::instance().load<Sprite>("art", "Assets/huge.png", &err));
+    EXPECT_NE(err.find("art:Assets/huge.png: the picture is 12000x12000 pixels; at most 8192 pixels a side"),
+              std::string::npos)
+        << err;
+    EXPECT_FALSE(Assets::instance().load<Sprite>("art", "Assets/wide.png", &err));
+    EXPECT_NE(err.find("art:Assets/wide.png: the picture is 9000x1 pixels"), std::string::npos) << err;
+    EXPECT_TRUE(log.contains("art:Assets/huge.png: the picture is 12000x12000"));
+}
+
 TEST_F(PicturePack, EachPictureIsUploadedOnce) {
     RenderStage s;
     auto pic = Assets::instance().load<Sprite>("art", "Assets/plain.png");

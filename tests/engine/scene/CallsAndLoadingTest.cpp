@@ -53,6 +53,31 @@ struct Holder : eng::Component {
     eng::Ref<Target> target;
     eng::Ref<Holder> self;
 };
+// A field type whose reader throws, as a reader of the game's own types or
+// an asset decoder it calls might on odd content.
+struct Fragile {
+    int value = 0;
+};
+
+}  // namespace
+
+template <>
+struct eng::FieldTraits<Fragile> : eng::ValueCopy<Fragile> {
+    static const char* typeName() { return "fragile"; }
+    static bool read(Fragile&, const nlohmann::json& j, LoadContext&) { return j.at("needed").is_null(); }
+    static nlohmann::json write(const Fragile& v) { return v.value; }
+};
+
+namespace {
+
+struct FragileHolder : eng::Component {
+    Fragile fragile;
+    int after = 0;
+};
+VELMOR_COMPONENT(FragileHolder, "FragileHolder", "Component") {
+    c.field("fragile", &FragileHolder::fragile).field("after", &FragileHolder::after);
+}
+
 VELMOR_COMPONENT(Holder, "Holder", "Component") {
     c.field("count", &Holder::count)
         .field("speed", &Holder::speed)
@@ -205,6 +230,126 @@ TEST(SceneLoading, ListsOfFlagsAreReadEntryByEntry) {
     EXPECT_TRUE(t.log.contains("Flags.flags: entry 1: expected a bool"));
 }
 
+// Broken content of every kind: each a logged error naming the file and the
+// object, the rest of the scene loaded, never a crash or an exception.
+TEST(SceneLoading, BrokenObjectsAndFieldsOfEveryKindAreReportedAndTheLoadGoesOn) {
+    struct Case {
+        const char* object;  // members of the object "Obj" (or a whole object for "name")
+        const char* said;
+    } cases[] = {
+        {R"("name": 42)", "object \"GameObject\": name must be a text, not 42"},
+        {R"("name": ["a"])", "name must be a text"},
+        {R"("name": "Obj", "tag": 5)", "tag must be a text"},
+        {R"("name": "Obj", "layer": 99999999999999999999)", "unknown layer"},
+        {R"("name": "Obj", "layer": -1)", "unknown layer"},
+        {R"("name": "Obj", "active": "yes")", "active must be true or false"},
+        {R"("name": "Obj", "position": "far")", "position: expected a Vec3"},
+        {R"("name": "Obj", "rotation": [1])", "rotation: expected a quaternion"},
+        {R"("name": "Obj", "scale": {"x": "a"})", "scale: expected a Vec3"},
+        {R"("name": "Obj", "position": [1e300, 0, 0])", "position: [1e+300,0,0] is out of range"},
+        {R"("name": "Obj", "components": 3)", "components must be a list"},
+        {R"("name": "Obj", "components": [{"type": 7}])", "a component needs a \"type\""},
+        {R"("name": "Obj", "components": [{"type": "Holder", "enabled": 1.5}])", "Holder.enabled must be true or false"},
+        {R"("name": "Obj", "children": {})", "children must be a list"},
+        {R"("name": "Obj", "children": [5])", "a child must be an object"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.object);
+        eng::test::TestWorld t;
+        EXPECT_EQ(t.load(std::string(R"({"objects": [{)") + c.object + R"(}, {"name": "Fine"}]})", "rooms/broken.scene"), 1);
+        EXPECT_TRUE(t.log.contains(std::string("rooms/broken.scene: object \"")));
+        EXPECT_TRUE(t.log.contains(c.said));
+        EXPECT_NE(t.find("Fine"), nullptr);
+    }
+
+    // Each field kind of Holder given a value of the wrong kind or out of range.
+    struct Field {
+        const char* member;
+        const char* said;
+    } fields[] = {
+        {R"("count": "four")", "Holder.count: expected an integer"},
+        {R"("count": 2.5)", "Holder.count: expected an integer"},
+        {R"("count": 99999999999)", "Holder.count: 99999999999 is out of range"},
+        {R"("count": -99999999999)", "Holder.count: -99999999999 is out of range"},
+        {R"("speed": "fast")", "Holder.speed: expected a number"},
+        {R"("speed": 1e300)", "Holder.speed: 1e+300 is out of range"},
+        {R"("precise": [])", "Holder.precise: expected a number"},
+        {R"("on": "yes")", "Holder.on: expected a bool"},
+        {R"("title": 5)", "Holder.title: expected a text"},
+        {R"("where": [1, "a"])", "Holder.where: expected a Vec3"},
+        {R"("tint": "#GG0000")", "Holder.tint: expected a colour"},
+        {R"("tint": {"r": true})", "Holder.tint: expected a colour"},
+        {R"("mood": "angry")", "Holder.mood: expected an enum value"},
+        {R"("names": [1])", "Holder.names: entry 0: expected a text"},
+        {R"("names": "a")", "Holder.names: expected a list"},
+        {R"("rows": [{"state": 5}])", "Holder.rows: entry 0: state: expected a text"},
+        {R"("rows": [{"bogus": 1}])", "Holder.rows: entry 0: unknown member \"bogus\""},
+        {R"("other": 5)", "Holder.other: expected an object path"},
+        {R"("other": {"path": 3})", "Holder.other: expected an object path"},
+        {R"("target": "Fine")", "Holder.target: object \"Fine\" has no component of the field's type"},
+        {R"("count": [[[[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]]]])", "Holder.count: expected an integer, got a list of 1 entries"},
+    };
+    for (const Field& f : fields) {
+        SCOPED_TRACE(f.member);
+        eng::test::TestWorld t;
+        EXPECT_EQ(t.load(std::string(R"({"objects": [{"name": "Obj", "components": [{"type": "Holder", )") + f.member +
+                             R"(, "self": "Obj"}]}, {"name": "Fine"}]})",
+                         "rooms/broken.scene"),
+                  1);
+        EXPECT_TRUE(t.log.contains(std::string("rooms/broken.scene: object \"Obj\": ") + f.said));
+        auto* h = t.find("Obj")->getComponent<Holder>();
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(h->self.get(), h) << "later fields are still read";
+    }
+
+    // A reader that throws is one bad field too.
+    eng::test::TestWorld t;
+    EXPECT_EQ(t.load(R"({"objects": [{"name": "Obj", "components": [{"type": "FragileHolder", "fragile": 3, "after": 4}]}]})",
+                     "rooms/throws.scene"),
+              1);
+    EXPECT_TRUE(t.log.contains("rooms/throws.scene: object \"Obj\": FragileHolder.fragile: "));
+    EXPECT_EQ(t.find("Obj")->getComponent<FragileHolder>()->after, 4);
+}
+
+// Nested objects past the limit are refused before anything is built; a
+// tree handed to the builder directly loses only what lies too deep.
+TEST(SceneLoading, ObjectsNestedTooDeepAreRefused) {
+    auto nested = [](int depth) {
+        std::string s;
+        for (int i = 0; i < depth; ++i) s += R"({"name": "n", "children": [)";
+        s += R"({"name": "leaf"})";
+        for (int i = 0; i < depth; ++i) s += "]}";
+        return s;
+    };
+    nlohmann::json doc;
+    std::string err;
+    EXPECT_TRUE(eng::parseSceneJson("{\"objects\": [" + nested(255) + "]}", "ok.scene", doc, err, false)) << err;
+    for (int depth : {256, 5000}) {
+        SCOPED_TRACE(depth);
+        EXPECT_FALSE(eng::parseSceneJson("{\"objects\": [" + nested(depth) + "]}", "deep.scene", doc, err, false));
+        EXPECT_NE(err.find("deep.scene: objects are nested more than 256 levels deep"), std::string::npos) << err;
+        EXPECT_FALSE(eng::parseSceneJson(nested(depth), "deep.prefab", doc, err, true));
+    }
+    // Values nested deep anywhere else are refused as well.
+    std::string deepValue(5000, '[');
+    deepValue += std::string(5000, ']');
+    EXPECT_FALSE(eng::parseSceneJson(R"({"objects": [{"name": "a", "components": [{"type": "Holder", "count": )" +
+                                         deepValue + "}]}]}",
+                                     "value.scene", doc, err, false));
+    EXPECT_NE(err.find("value.scene: values are nested more than"), std::string::npos) << err;
+
+    eng::test::TestWorld t;
+    nlohmann::json tree = nlohmann::json::parse(nested(300));
+    int errors = 0;
+    eng::GameObject* root = eng::buildObject(t.world, tree, "deep.prefab", nullptr, &errors);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(errors, 1);
+    EXPECT_TRUE(t.log.contains("deep.prefab: object \""));
+    EXPECT_TRUE(t.log.contains("nested more than 256 levels deep; the children below are left out"));
+    EXPECT_EQ(root->transform()->find("leaf"), nullptr);
+    t.frames(1);
+}
+
 TEST(SceneLoading, ParseErrorsAreClear) {
     nlohmann::json doc;
     std::string err;
@@ -213,6 +358,9 @@ TEST(SceneLoading, ParseErrorsAreClear) {
     EXPECT_FALSE(eng::parseSceneJson("{\"objects\": 3}", "y.scene", doc, err, false));
     EXPECT_NE(err.find("needs a list \"objects\""), std::string::npos);
     EXPECT_FALSE(eng::parseSceneJson("[]", "z.prefab", doc, err, true));
+    // A scene cut short is not valid JSON.
+    EXPECT_FALSE(eng::parseSceneJson(R"({"objects": [{"name": "a", "compon)", "cut.scene", doc, err, false));
+    EXPECT_NE(err.find("cut.scene: not valid JSON"), std::string::npos);
 }
 
 TEST(Instantiate, TemplatesAndLiveObjectsAreCopiedWithInnerReferencesRemapped) {

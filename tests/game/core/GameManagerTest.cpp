@@ -41,21 +41,53 @@ TEST(GameManagerBundles, SceneNamesGiveTheirBundles) {
     for (auto& c : cases) EXPECT_EQ(GameManager::SceneBundleName(c.scene), c.bundle) << c.scene;
 }
 
-TEST_F(GameManagerTest, ALoadRequestedWhileOneRunsIsDropped) {
+TEST_F(GameManagerTest, ALoadAskedWhileOneRunsIsCarriedOutAfterItAndTheLastAskedWins) {
     GameManager* gm = make();
-    gm->Load("02_07_SACRISTIE");
-    t.frames(1);
-    gm->Load("menu");  // the first load is still under way
-    t.frames(3);
-    EXPECT_EQ(t.world.activeScene().name, "02_07_SACRISTIE");
-    EXPECT_EQ(t.world.activeScene().bundle, "scenes/02/02_07_sacristie");
-    EXPECT_FALSE(gm->isSceneLoading);
+    std::vector<std::string> loaded;
+    t.world.sceneLoaded.add([&](const eng::SceneInfo& s) { loaded.push_back(s.name); }, gm);
+    struct Case {
+        std::vector<const char*> askedDuring;
+        std::vector<std::string> loads;
+    } cases[] = {
+        {{}, {"02_07_SACRISTIE"}},
+        {{"menu"}, {"02_07_SACRISTIE", "menu"}},
+        {{"splash", "menu"}, {"02_07_SACRISTIE", "menu"}},
+        // Asking again for the scene under way cancels what was asked before.
+        {{"menu", "02_07_SACRISTIE"}, {"02_07_SACRISTIE"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.loads.back() + " after " + std::to_string(c.askedDuring.size()) + " asks");
+        loaded.clear();
+        gm->Load("02_07_SACRISTIE");
+        t.frames(1);
+        ASSERT_TRUE(gm->isSceneLoading);
+        for (const char* s : c.askedDuring) gm->Load(s);
+        t.frames(6);
+        EXPECT_EQ(loaded, c.loads);
+        EXPECT_FALSE(gm->isSceneLoading);
+    }
     EXPECT_TRUE(t.log.contains("GameManager::LoadingScene::Stage 7"));
     EXPECT_TRUE(t.log.contains("SceneManager::02_07_SACRISTIE"));
     EXPECT_TRUE(t.log.contains("02/")) << "a two-character folder is logged";
-    gm->Load("menu");
+    EXPECT_EQ(t.world.activeScene().bundle, "scenes/02/02_07_sacristie");
+}
+
+TEST_F(GameManagerTest, ASceneTheGameMustReachEndsTheRunWhenItCannotBeLoaded) {
+    GameManager* gm = make();
+    gm->Load("03_01_nowhere");  // asked by the player: the scene stays
     t.frames(3);
+    EXPECT_TRUE(t.world.runFailure().empty());
+    EXPECT_FALSE(t.world.quitRequested());
+
+    gm->LoadRequired("menu");
+    gm->LoadRequired("03_01_nowhere");  // asked during the load: carried out after it
+    t.frames(60);
     EXPECT_EQ(t.world.activeScene().name, "menu");
+    EXPECT_TRUE(t.world.quitRequested());
+    EXPECT_NE(t.world.runFailure().find("\"03_01_nowhere\" cannot be loaded"), std::string::npos) << t.world.runFailure();
+    int said = 0;
+    for (auto& l : t.log.lines) said += l.text.find("The game cannot go on") != std::string::npos;
+    EXPECT_EQ(said, 1);
 }
 
 TEST_F(GameManagerTest, AFailedLoadLeavesTheSceneAndAllowsTheNextLoad) {
@@ -65,6 +97,7 @@ TEST_F(GameManagerTest, AFailedLoadLeavesTheSceneAndAllowsTheNextLoad) {
         t.frames(3);
         EXPECT_FALSE(gm->isSceneLoading) << bad;
         EXPECT_TRUE(t.world.activeScene().name.empty()) << bad;
+        EXPECT_TRUE(t.world.runFailure().empty()) << bad;
     }
     gm->Load("menu");
     t.frames(3);
@@ -131,6 +164,25 @@ TEST_F(GameManagerTest, TheFirstSceneGoesOnOnceTheExpansionFileIsThere) {
     t.frames(3);
     EXPECT_TRUE(t.log.contains("dobrze"));
     EXPECT_EQ(t.world.activeScene().name, "_bundleInitializator");
+}
+
+TEST_F(GameManagerTest, AFirstSceneThatCannotGoOnEndsTheRunAndSaysSoOnce) {
+    ASSERT_EQ(t.load(R"({"objects": [{"name": "loader", "components": [
+        {"type": "AndroidSplitLoadFirstScene", "nextScene": "_noSuchScene"}]}]})"),
+              0);
+    t.frames(60);  // the first scene asks again every frame
+    EXPECT_TRUE(t.world.quitRequested());
+    EXPECT_NE(t.world.runFailure().find("\"_noSuchScene\" cannot be loaded"), std::string::npos) << t.world.runFailure();
+    auto said = [&](const char* text) {
+        int n = 0;
+        for (auto& l : t.log.lines) n += l.text.find(text) != std::string::npos;
+        return n;
+    };
+    EXPECT_EQ(said("is not in the built-in scene list"), 1);
+    EXPECT_EQ(said("The game cannot go on"), 1);
+    eng::destroy(t.find("loader"));  // it asks once more in this frame
+    t.frames(3);
+    EXPECT_EQ(said("is not in the built-in scene list [repeated 60 more times over 60 frames]"), 1);
 }
 
 TEST_F(GameManagerTest, TheReloadSceneClearsFogsAndSparesTheServices) {

@@ -4,6 +4,7 @@
 #include "game/core/Localization.h"
 #include "game/core/SaveDataHandler.h"
 #include "game/core/SaveFiles.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/TestWorld.h"
 
 namespace {
@@ -82,6 +83,23 @@ TEST_F(LocalizationTest, LookupsEscapesMissingKeysAndSwitchingLanguage) {
     // A language with no table keeps the table that was there.
     Localization::setLanguage("Klingon");
     EXPECT_EQ(TextUtils::GetLocalization("hello"), "Hello");
+}
+
+TEST(LanguageTableUnreadable, ATableWithNoReadableLineIsWarnedAboutOnce) {
+    eng::test::TempFolder pack;
+    pack.write("resources/English.txt", "this is not\na text table\r\n");
+    eng::test::TestWorld t;
+    std::string err;
+    ASSERT_TRUE(eng::Assets::instance().openPack(pack.path(), err)) << err;
+    Localization::reset();
+    EXPECT_EQ(TextUtils::GetLocalization("hello"), "hello");
+    EXPECT_EQ(TextUtils::GetLocalization("menu_start"), "menu_start");
+    int warnings = 0;
+    for (auto& l : t.log.lines)
+        warnings += l.level == eng::LogLevel::Warning && l.text.find("Text table \"English\" has no readable line") == 0;
+    EXPECT_EQ(warnings, 1);
+    Localization::reset();
+    eng::Assets::instance().close();
 }
 
 TEST(LanguageTableEscapes, LineBreaksAndDoubledQuotes) {

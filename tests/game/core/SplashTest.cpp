@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/assets/Assets.h"
+#include "engine/input/InputSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/core/GameManager.h"
@@ -86,6 +87,49 @@ TEST_F(SplashTest, WithoutLogosItWaitsForATap) {
     tap();
     t.frames(3);
     EXPECT_EQ(t.world.activeScene().name, "menu");
+}
+
+// Return pressed in one frame and let go in the next, as a player taps
+// while the game starts.
+class EarlyTap final : public eng::InputBackend {
+public:
+    explicit EarlyTap(int frame) : tapFrame_(frame) {}
+    void poll(eng::InputDevices& d, eng::World&) override {
+        ++frame_;
+        if (frame_ == tapFrame_) d.keyEvent(eng::KeyCode::Return, true);
+        if (frame_ == tapFrame_ + 1) d.keyEvent(eng::KeyCode::Return, false);
+    }
+
+private:
+    int frame_ = 0;
+    int tapFrame_;
+};
+
+// The start-up walk from the first scene, with a tap at each of the first
+// 60 frames: in the splash's first frames its own load is still finishing
+// when the tap asks for the title.
+TEST(SplashStartup, AnEarlyTapAtAnyFrameStillReachesTheTitle) {
+    std::string err;
+    ASSERT_TRUE(eng::Assets::instance().openPack(kPack, err)) << err;
+    for (int tap = 1; tap <= 60; ++tap) {
+        SCOPED_TRACE("tap at frame " + std::to_string(tap));
+        eng::test::TestWorld t{0.02f};
+        eng::InputSystem input{t.world};
+        input.addBackend(std::make_unique<EarlyTap>(tap));
+        eng::Assets::instance().loadScene("first");
+        int splashAt = 0, menuAt = 0;
+        for (int frame = 1; frame <= 400 && !menuAt; ++frame) {
+            t.frames(1);
+            const std::string& scene = t.world.activeScene().name;
+            if (scene == "splash" && !splashAt) splashAt = frame;
+            if (scene == "menu") menuAt = frame;
+        }
+        ASSERT_GT(menuAt, 0) << "the game stayed on " << t.world.activeScene().name;
+        // A tap the splash heard leaves it at once; one before it only waits for the logo.
+        if (tap > splashAt) EXPECT_LE(menuAt, tap + 6);
+        t.world.destroyAllObjects();
+    }
+    eng::Assets::instance().close();
 }
 
 }  // namespace
