@@ -175,6 +175,18 @@ TEST_F(RigManagerTest, EveryEndHandlerRunsWhileTheEndingAnimationIsCurrentAndDes
     tw.frames(2);  // the driver's waiting start died with it
 }
 
+TEST_F(RigManagerTest, ASkeletonThatOutlivesItsDriverEndsItsAnimationsSafely) {
+    driver->PlayAfter("idle", "wave", true);
+    driver->PlayOnce("wave");
+    eng::destroy(driver);
+    tw.frames(6);
+    EXPECT_EQ(sk->animationName(), "") << "nothing of the gone driver runs";
+    sk->setAnimationName("jump");
+    sk->setAnimationName("wave");
+    tw.frames(6);
+    EXPECT_EQ(sk->animationName(), "");
+}
+
 TEST_F(RigManagerTest, PlayDelayedWaitsAndAsksItsConditionOnce) {
     bool allowed = false;
     int asked = 0;
