@@ -109,6 +109,11 @@ std::unordered_map<std::type_index, Assets::TypeEntry>& Assets::types() {
     return t;
 }
 
+void Assets::registerFileType(std::type_index type, std::vector<std::string> extensions, AssetFileDecoder decoder) {
+    registerType(type, std::move(extensions), nullptr);
+    types()[type].fileDecoder = std::move(decoder);
+}
+
 void Assets::registerType(std::type_index type, std::vector<std::string> extensions, AssetDecoder decoder) {
     auto& t = types()[type];
     t.extensions = std::move(extensions);
@@ -287,7 +292,7 @@ std::shared_ptr<Asset> Assets::decode(std::type_index type, const std::string& f
         // Any asset: the type is chosen by the file's extension.
         const std::string ext = extensionOf(file);
         for (auto& [t, e] : ts)
-            if (t != std::type_index(typeid(TextAsset)) && t != std::type_index(typeid(JsonAsset)) &&
+            if (t != std::type_index(typeid(TextAsset)) && t != std::type_index(typeid(JsonAsset)) && e.decoder &&
                 std::find(e.extensions.begin(), e.extensions.end(), ext) != e.extensions.end()) {
                 entry = &e;
                 break;
@@ -301,14 +306,18 @@ std::shared_ptr<Asset> Assets::decode(std::type_index type, const std::string& f
         }
         entry = &it->second;
     }
-    auto bytes = readFile(file);
-    if (!bytes) {
-        error = origin + ": cannot read " + file;
-        return nullptr;
-    }
     std::shared_ptr<Asset> a;
     try {
-        a = entry->decoder(*bytes, origin, error);
+        if (entry->fileDecoder) {
+            a = entry->fileDecoder(file, origin, error);
+        } else {
+            auto bytes = readFile(file);
+            if (!bytes) {
+                error = origin + ": cannot read " + file;
+                return nullptr;
+            }
+            a = entry->decoder(*bytes, origin, error);
+        }
     } catch (const std::exception& e) {
         // A decoder that throws on odd bytes fails this load, not the frame.
         error = origin + ": " + e.what();

@@ -62,6 +62,10 @@ using AssetRequestPtr = std::shared_ptr<AssetRequest>;
 // Decodes the bytes of one file into an asset of a registered type.
 using AssetDecoder = std::function<std::shared_ptr<Asset>(const std::string& bytes, const std::string& origin,
                                                           std::string& error)>;
+// Makes an asset that reads its file itself, later and in parts (streamed
+// sound). `file` is the pack's own file for the asset, found in its index.
+using AssetFileDecoder = std::function<std::shared_ptr<Asset>(const std::string& file, const std::string& origin,
+                                                              std::string& error)>;
 
 class Assets {
 public:
@@ -78,6 +82,10 @@ public:
     // --- types
     // Registers how files with these extensions (".png") decode into `type`.
     static void registerType(std::type_index type, std::vector<std::string> extensions, AssetDecoder decoder);
+    // Registers a type whose assets are made from their file rather than its
+    // bytes. Such a type is only loaded when asked for by name: loads of
+    // "any asset" choose by extension among the byte decoders.
+    static void registerFileType(std::type_index type, std::vector<std::string> extensions, AssetFileDecoder decoder);
     // Registers a configuration class read from JSON by its own fields.
     template <DescribedStruct T>
     static void registerConfig(std::vector<std::string> extensions = {".asset"}) {
@@ -161,6 +169,7 @@ private:
     struct TypeEntry {
         std::vector<std::string> extensions;
         AssetDecoder decoder;
+        AssetFileDecoder fileDecoder;  // set for types made from their file
     };
     static std::unordered_map<std::type_index, TypeEntry>& types();
     std::shared_ptr<Asset> decode(std::type_index type, const std::string& file, const std::string& bundle,

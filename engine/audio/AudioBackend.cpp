@@ -29,15 +29,17 @@ NullAudio::Voice* NullAudio::find(VoiceId id) {
 const NullAudio::Voice* NullAudio::find(VoiceId id) const { return const_cast<NullAudio*>(this)->find(id); }
 
 void NullAudio::add(Kind k, const Voice& v, double offset, bool loop) {
-    records_.push_back({k, v.id, v.clip, v.owner, v.gain, offset, loop, Time::frameCount()});
+    records_.push_back({k, v.id, v.clip, v.owner, v.gain, offset, loop, Time::frameCount(), Time::clock().unscaledTime,
+                        v.streamed});
 }
 
 VoiceId NullAudio::start(const VoiceStart& s) {
     if (!s.clip) return 0;
-    Voice v{++next_, s.clip->label(), s.owner, s.gain};
+    Voice v{++next_, s.clip->label(), s.owner, s.gain, s.clip->streamed()};
     voices_.push_back(v);
     add(Kind::Play, v, s.offset, s.loop);
-    logDebug("Audio: play ", v.clip, " on \"", v.owner, "\" at volume ", v.gain, s.loop ? ", looped" : "");
+    logDebug("Audio: play ", v.clip, v.streamed ? " (streamed)" : "", " on \"", v.owner, "\" at volume ", v.gain,
+             s.loop ? ", looped" : "");
     return v.id;
 }
 

@@ -44,7 +44,10 @@ public:
     virtual void update() {}
 };
 
-// Records every request. Clips are named by AudioClip::label().
+// Records every request: what played, at which volume and when, so tests
+// can read a timeline of the sound without a device. Clips are named by
+// AudioClip::label(). Streamed clips are recorded as such and their files
+// are not read: a streamed voice costs the same whatever the track's length.
 class NullAudio : public AudioBackend {
 public:
     enum class Kind { Play, Volume, Pause, Resume, Stop };
@@ -57,6 +60,8 @@ public:
         double offset;  // Play: seconds into the clip
         bool loop;
         int64_t frame;  // the frame count when it was asked
+        double time;    // unscaled seconds of the clock then
+        bool streamed;  // the voice plays a streamed clip
     };
 
     const char* name() const override { return "null"; }
@@ -81,6 +86,7 @@ private:
         std::string clip;
         std::string owner;
         float gain;
+        bool streamed;
     };
     Voice* find(VoiceId id);
     const Voice* find(VoiceId id) const;

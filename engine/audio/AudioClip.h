@@ -21,8 +21,12 @@ struct AudioClip : Asset {
     static constexpr int kChannels = 2;
 
     std::vector<int16_t> samples;  // interleaved left, right
+    // A streamed clip (StreamedAudioClip, AudioStream.h) holds no samples:
+    // only its length, in frames at kFrequency; it plays from its file.
+    int64_t streamedFrames = -1;
 
-    int64_t frames() const { return int64_t(samples.size() / kChannels); }
+    bool streamed() const { return streamedFrames >= 0; }
+    int64_t frames() const { return streamed() ? streamedFrames : int64_t(samples.size() / kChannels); }
     double length() const { return double(frames()) / kFrequency; }
     // "bundle:path" for logs and records (the name for clips made in code).
     std::string label() const;

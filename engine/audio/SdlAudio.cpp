@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/audio/AudioStream.h"
 #include "engine/core/Log.h"
 
 namespace eng {
@@ -40,6 +41,38 @@ std::unique_ptr<SdlAudio> SdlAudio::open(std::string* error) {
 SdlAudio::~SdlAudio() {
     for (auto& [id, v] : voices_) release(v);
     voices_.clear();
+    releaseStream();
+}
+
+void SdlAudio::releaseStream() {
+    if (stream_.music) {
+        if (detail::mixerOpen()) Mix_HaltMusic();
+        Mix_FreeMusic(stream_.music);
+    }
+    stream_ = {};
+}
+
+VoiceId SdlAudio::startStream(const VoiceStart& s) {
+    const auto& clip = static_cast<const StreamedAudioClip&>(*s.clip);
+    if (stream_.id) logDebug("Audio: ", clip.label(), " takes the music stream over from voice ", stream_.id);
+    releaseStream();
+    SDL_RWops* rw = clip.openReader();
+    Mix_Music* music = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
+    if (!music) {
+        logWarning("Audio: cannot stream ", clip.label(), " on \"", s.owner, "\": ", rw ? Mix_GetError() : SDL_GetError());
+        return 0;
+    }
+    Mix_VolumeMusic(mixVolume(s.gain));
+    if (Mix_PlayMusic(music, s.loop ? -1 : 1) != 0) {
+        logWarning("Audio: cannot stream ", clip.label(), " on \"", s.owner, "\": ", Mix_GetError());
+        Mix_FreeMusic(music);
+        return 0;
+    }
+    if (s.offset > 0 && Mix_SetMusicPosition(s.offset) != 0)
+        logDebug("Audio: ", clip.label(), " cannot start ", s.offset, " s in; it starts from the beginning");
+    stream_.id = ++next_;
+    stream_.music = music;
+    return stream_.id;
 }
 
 bool SdlAudio::mine(const Voice& v) const {
@@ -63,6 +96,7 @@ int SdlAudio::play(Mix_Chunk* chunk, int loops) {
 
 VoiceId SdlAudio::start(const VoiceStart& s) {
     if (!s.clip || s.clip->frames() == 0) return 0;
+    if (s.clip->streamed()) return startStream(s);
     Voice v;
     v.clip = s.clip;
     v.gain = s.gain;
@@ -90,6 +124,10 @@ VoiceId SdlAudio::start(const VoiceStart& s) {
 }
 
 void SdlAudio::setGain(VoiceId id, float gain) {
+    if (id && id == stream_.id) {
+        Mix_VolumeMusic(mixVolume(gain));
+        return;
+    }
     auto it = voices_.find(id);
     if (it == voices_.end()) return;
     it->second.gain = gain;
@@ -97,6 +135,11 @@ void SdlAudio::setGain(VoiceId id, float gain) {
 }
 
 void SdlAudio::setPaused(VoiceId id, bool paused) {
+    if (id && id == stream_.id) {
+        if (paused) Mix_PauseMusic();
+        else Mix_ResumeMusic();
+        return;
+    }
     auto it = voices_.find(id);
     if (it == voices_.end()) return;
     it->second.paused = paused;
@@ -106,6 +149,10 @@ void SdlAudio::setPaused(VoiceId id, bool paused) {
 }
 
 void SdlAudio::stop(VoiceId id) {
+    if (id && id == stream_.id) {
+        releaseStream();
+        return;
+    }
     auto it = voices_.find(id);
     if (it == voices_.end()) return;
     release(it->second);

@@ -1,5 +1,10 @@
 #pragma once
-// The sound device back end: one SDL_mixer channel per voice.
+// The sound device back end: one SDL_mixer channel per voice of a whole
+// clip, and SDL_mixer's music stream for a streamed clip (AudioStream.h),
+// which it reads from the file as it plays. There is one music stream: a
+// streamed voice started while another plays takes the stream over, and the
+// older one falls silent (a music player fades one track out before it
+// starts the next, so only an overlap that is already silent is lost).
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -7,6 +12,7 @@
 #include "engine/audio/AudioBackend.h"
 
 struct Mix_Chunk;
+typedef struct _Mix_Music Mix_Music;
 
 namespace eng {
 
@@ -38,7 +44,16 @@ private:
     int play(Mix_Chunk* chunk, int loops);
     void release(Voice& v);
 
+    // The voice on the music stream.
+    struct Stream {
+        VoiceId id = 0;  // 0: the stream is free
+        Mix_Music* music = nullptr;
+    };
+    VoiceId startStream(const VoiceStart& v);
+    void releaseStream();
+
     std::unordered_map<VoiceId, Voice> voices_;
+    Stream stream_;
     VoiceId next_ = 0;
 };
 

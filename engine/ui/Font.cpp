@@ -48,6 +48,11 @@ Font::~Font() {
         if (f) TTF_CloseFont(f);
 }
 
+Font::Font() {
+    static uint64_t next = 0;
+    serial_ = ++next;
+}
+
 std::shared_ptr<Font> Font::fromBytes(std::string bytes, const std::string& origin, std::string& error) {
     if (!startTtf()) {
         error = origin + ": SDL2_ttf does not start";

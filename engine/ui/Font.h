@@ -7,6 +7,7 @@
 // content pack ships in its "fonts" folder (DejaVu Sans in the demo pack),
 // else DejaVu Sans from the system's fonts, else none (texts then draw
 // nothing and measure 0, and that is logged once).
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -41,8 +42,13 @@ public:
     };
     Metrics metrics(int pixels, FontStyle style);
 
+    // Different for every font made in this run (a freed font's address may
+    // come back; its serial does not): caches of measures key on it.
+    uint64_t serial() const { return serial_; }
+
 private:
-    Font() = default;
+    Font();
+    uint64_t serial_;
     std::string bytes_;
     std::map<std::pair<int, int>, TTF_Font*> faces_;
 };

@@ -101,12 +101,18 @@ float Text::wrapWidthFor(float width) const {
 const TextLayout& Text::layoutFor(float wrap) const {
     for (Cached* c : {&drawn_, &unwrapped_, &other_})
         if (c->gen == gen_ && c->wrap == wrap) return c->layout;
+    // A layout that broke no line is the natural one, and the layout at any
+    // width its lines fit in: a box sized to its text measures it once.
+    for (Cached* c : {&drawn_, &unwrapped_, &other_})
+        if (c->gen == gen_ && !c->layout.wrapped && (wrap <= 0 || c->layout.width <= wrap)) return c->layout;
     Cached& slot = wrap <= 0 ? unwrapped_ : other_;
     slot.gen = gen_;
     slot.wrap = wrap;
-    slot.layout = layoutText(text_, activeFont(), settings(wrap));
+    slot.layout = sharedLayout(text_, activeFont(), settings(wrap));
     return slot.layout;
 }
+
+bool Text::wrapsAt(float width) const { return layoutFor(wrapWidthFor(width)).wrapped; }
 
 float Text::preferredWidth() const { return layoutFor(0).width; }
 

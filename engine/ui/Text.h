@@ -61,6 +61,8 @@ public:
     float preferredHeight() const override;
     // The height of all lines wrapped at `width`.
     float preferredHeightFor(float width) const;
+    // Wrapping at `width` breaks a line (the text is wider than `width`).
+    bool wrapsAt(float width) const;
 
     // The caret before character `index` (0 before the first), in local
     // space: its x and the bottom of its line, and the line's height.

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 
 namespace eng {
 
@@ -280,7 +281,46 @@ float TextLayout::caretX(int index, Font* font, int* lineOut) const {
     return x;
 }
 
+namespace {
+uint64_t g_layouts = 0;
+
+struct SharedLayouts {
+    // Texts laid out recently; emptied when full, so it never grows past this.
+    static constexpr size_t kMaxEntries = 128;
+    std::unordered_map<std::string, TextLayout> entries;
+    std::string key;
+};
+
+SharedLayouts& shared() {
+    static SharedLayouts s;
+    return s;
+}
+}  // namespace
+
+uint64_t layoutTextCount() { return g_layouts; }
+
+const TextLayout& sharedLayout(const std::string& text, Font* font, const TextSettings& set) {
+    SharedLayouts& s = shared();
+    std::string& k = s.key;
+    k.clear();
+    k += std::to_string(font ? font->serial() : 0);
+    k += '|';
+    k += std::to_string(set.size);
+    k += '|';
+    k += std::to_string(int(set.style));
+    k += set.richText ? "|r|" : "|p|";
+    k += std::to_string(set.lineSpacing);
+    k += '|';
+    k += std::to_string(set.wrapWidth);
+    k += '|';
+    k += text;
+    if (auto it = s.entries.find(k); it != s.entries.end()) return it->second;
+    if (s.entries.size() >= SharedLayouts::kMaxEntries) s.entries.clear();
+    return s.entries.emplace(k, layoutText(text, font, set)).first->second;
+}
+
 TextLayout layoutText(const std::string& text, Font* font, const TextSettings& set) {
+    ++g_layouts;
     TextLayout out;
     TextLayout::Style base;
     base.size = std::clamp(set.size, 1, 500);
@@ -308,6 +348,7 @@ TextLayout layoutText(const std::string& text, Font* font, const TextSettings& s
         for (int k = w; k < e; ++k) {
             const float cw = m.width(k, k + 1);
             if (acc + cw > limit && k > begin) {
+                out.wrapped = true;
                 spans.push_back({begin, k});
                 begin = k;
                 acc = 0;
@@ -358,6 +399,7 @@ TextLayout layoutText(const std::string& text, Font* font, const TextSettings& s
             continue;
         }
         // Wrap before the word; the spaces at the break are dropped.
+        out.wrapped = true;
         spans.push_back({lineBegin, s});
         lineBegin = w;
         lineWidth = 0;

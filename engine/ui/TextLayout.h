@@ -12,6 +12,7 @@
 // Layout is in canvas units at the nominal font size, so line breaks and
 // sizes do not depend on the screen; the picture is rasterised at the pixel
 // size the text covers on screen, with the same line breaks.
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -69,6 +70,9 @@ struct TextLayout {
     float width = 0;   // the widest line
     float height = 0;  // from the first line's top to the last line's bottom
     bool hasColorTags = false;
+    // A line was broken to keep within the wrap width (false: the lines are
+    // those of the text's own line breaks, as laid out without wrapping).
+    bool wrapped = false;
 
     // The x of the caret before item `index` on its line, and that line;
     // `font` is the one the layout was made with.
@@ -77,6 +81,14 @@ struct TextLayout {
 
 // Lays out `text` with `font` (null: nothing, all sizes 0).
 TextLayout layoutText(const std::string& text, Font* font, const TextSettings& settings);
+// How many layouts layoutText has made since the program started (each
+// measures every word with the font: tests and benchmarks count them).
+uint64_t layoutTextCount();
+
+// The layout of `text`, from a small cache shared by every text: a text
+// shown again (a bubble opened twice, a label made anew) is not measured
+// again. The reference holds until the next call.
+const TextLayout& sharedLayout(const std::string& text, Font* font, const TextSettings& settings);
 
 // Rasterises `layout` at `scale` output pixels per canvas unit. Lines are
 // placed within the block by `alignX` (0 left, 0.5 centre, 1 right). Text

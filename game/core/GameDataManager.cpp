@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "game/core/Migrations.h"
+#include "game/core/ProgressIndicator.h"
 #include "game/core/PublishWrapperFactory.h"
 #include "game/core/SaveFiles.h"
 #include "game/core/SaveFormat.h"
@@ -18,8 +19,8 @@ using Velmor::SaveGameData;
 namespace {
 
 // The completion totals of the progress indicator.
-constexpr size_t kTotalRooms = 114;
-constexpr size_t kTotalCodexEntries = 102;
+constexpr size_t kTotalRooms = size_t(ProgressIndicator::TotalRooms());
+constexpr size_t kTotalCodexEntries = size_t(ProgressIndicator::TotalCodexEntries());
 
 // Rooms of the epilogue, which do not count towards exploring the world.
 constexpr const char* kUncountedRooms[] = {"06_01_NEXUS2", "06_02_CLAIRIERE", "06_03_CRYPTE"};

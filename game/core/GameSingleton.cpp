@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
+#include "engine/physics/Rigidbody2D.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Registry.h"
@@ -25,12 +26,15 @@
 #include "game/player/CursorScript.h"
 #include "game/player/GhostieComponent.h"
 #include "game/player/InputManager.h"
+#include "game/player/PosessibleComponent.h"
 #include "game/player/PossessorComponent.h"
 
 namespace {
 
 constexpr const char* kGhostTemplate = "Assets/Prefabs/graphic/ghostie.prefab";
 constexpr const char* kFogTemplate = "Assets/Prefabs/graphic/nature/fog.prefab";
+// The templates of saved objects, by their template name.
+constexpr const char* kStuffFolder = "Assets/Prefabs/graphic/stuff/";
 
 bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
@@ -305,9 +309,93 @@ void GameSingleton::SaveObjects() {
     gameDataManager->UpdateObjects(records);
 }
 
-// TODO: put back the objects the player moved into and out of this room,
-// and let the ghost take up again the one it carried through the door.
-void GameSingleton::LoadObjects() {}
+void GameSingleton::LoadObjects() {
+    if (!gameDataManager) return;
+    eng::World* world = gameObject()->world();
+    const std::string& level = _nextLevelName;
+    const std::vector<::GameDataManager::ObjectRef> here = gameDataManager->GetObjectInLevel(level);
+    const std::vector<::GameDataManager::ObjectRef> away = gameDataManager->GetObjectFromLevel(level);
+    std::vector<eng::Ref<VelmorComponent>> comps;
+    for (VelmorComponent* vc : world->findObjectsOfType<VelmorComponent>()) comps.emplace_back(vc);
+
+    // The scene copies of this room's objects that now lie in another room.
+    if (!away.empty()) {
+        std::vector<eng::Ref<VelmorComponent>> kept;
+        for (const auto& ref : comps) {
+            VelmorComponent* vc = ref.get();
+            bool removed = false;
+            if (vc && vc->saveObject)
+                for (const auto& r : away)
+                    if (r->prefabName == vc->gameObject()->name()) {
+                        eng::destroy(vc->gameObject());
+                        removed = true;
+                        break;
+                    }
+            if (!removed) kept.push_back(ref);
+        }
+        comps = std::move(kept);
+    }
+
+    eng::GameObject* stuff = eng::find("Stuff");
+    if (!here.empty() && !stuff)
+        eng::logWarning("GameSingleton: the room \"", level, "\" has no \"Stuff\"; its saved objects stay at the top");
+    for (const auto& r : here) {
+        const std::string name = r->prefabName.value_or(std::string());
+        eng::GameObject* obj = nullptr;
+        for (auto it = comps.rbegin(); it != comps.rend() && !obj; ++it)
+            if (VelmorComponent* vc = it->get(); vc && vc->gameObject()->name() == name) obj = vc->gameObject();
+        if (!obj) {
+            const std::string path = std::string(kStuffFolder) + name + ".prefab";
+            auto prefab = GameManager::LoadCustomFile<eng::PrefabAsset>("common", path);
+            if (!prefab) {
+                eng::logError("GameSingleton: the saved object \"", r->ToString(), "\" has no template ", path,
+                              " in \"common\"; it is not restored");
+                continue;
+            }
+            obj = eng::instantiate(*prefab);
+        }
+        obj->setName(name);
+        if (stuff) obj->transform()->setParent(stuff->transform());
+        // Records of older content hold the zero quaternion, which turns nothing.
+        const Velmor::MyQuaternion& q = r->rotation;
+        const bool zero = q.x == 0 && q.y == 0 && q.z == 0 && q.w == 0;
+        obj->transform()->setLocalRotation(zero ? eng::Quat::identity() : eng::Quat(q));
+        obj->transform()->setLocalPosition(r->position);
+
+        auto* vc = obj->getComponent<VelmorComponent>();
+        if (!vc) {
+            eng::logWarning("GameSingleton: the restored object \"", name, "\" has no VelmorComponent");
+            continue;
+        }
+        vc->setIsPossessible(r->possessible());
+        vc->isKinematic = r->kinematic();
+        vc->savePositionOnFirstSave = false;
+
+        // The object the ghost carried through the door: taken up again.
+        auto* pc = obj->getComponent<PosessibleComponent>();
+        if (_objectIdToTransfert.empty() || !pc || vc->objectId != _objectIdToTransfert) continue;
+        eng::GameObject* ghost = ghostObject();
+        auto* possessor = ghost ? ghost->getComponent<PossessorComponent>() : nullptr;
+        if (!possessor) continue;
+        if (auto* gc = ghost->getComponent<GhostieComponent>()) gc->resizeGhost(0);
+        pc->setPossessor(possessor);
+        pc->echelle = 0;
+        const eng::Vec3 g = ghost->transform()->position();
+        obj->transform()->setPosition({g.x, g.y, -4});
+        obj->transform()->setRotation(ghost->transform()->rotation());
+        pc->directPossess();
+        startRoutine(ForceKinematic(pc), "ForceKinematic");
+    }
+}
+
+eng::Routine GameSingleton::ForceKinematic(PosessibleComponent* pc) {
+    eng::Ref<PosessibleComponent> ref(pc);
+    // The object's own start, in the next frame, sets its body from its
+    // saved flag; the carried object must stay kinematic after it.
+    co_await eng::nextFrame();
+    if (PosessibleComponent* p = ref.get())
+        if (eng::Rigidbody2D* body = p->Body()) body->setKinematic(true);
+}
 
 // --- room set-up
 

@@ -27,6 +27,7 @@ class Key;
 class LevelInfo;
 class GhostieComponent;
 class MainMenuController;
+class PosessibleComponent;
 
 class GameSingleton : public eng::Component {
 public:
@@ -112,8 +113,15 @@ public:
     Velmor::BaseObjectData VelmorComponentToData(const VelmorComponent& obj) const;
     // Stores every saveable object of the scene in the saved game.
     void SaveObjects();
-    // Restores the saved objects of the level just loaded.
+    // Restores the saved objects of the level just loaded: removes the scene
+    // copies of this room's objects that lie elsewhere now, puts those that
+    // lie here at their saved place under "Stuff" (a scene object of the
+    // record's name, else one made from its template), and lets the ghost
+    // take up again the object it carried through the door.
     void LoadObjects();
+    // Makes the object's body kinematic again one frame later, once its own
+    // start has set it from its saved flag.
+    eng::Routine ForceKinematic(PosessibleComponent* pc);
 
     void PointerMouseExit();
     void ChangeCursor(const std::string& name, eng::Color color);

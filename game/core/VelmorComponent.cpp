@@ -2,6 +2,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/Registry.h"
+#include "engine/scene/World.h"
+#include "game/core/GameSingleton.h"
 
 VELMOR_COMPONENT(VelmorComponent, "VelmorComponent", "Component") {
     c.field("objectId", &VelmorComponent::objectId);
@@ -20,4 +22,14 @@ VELMOR_COMPONENT(VelmorComponent, "VelmorComponent", "Component") {
 void VelmorComponent::setIsPossessible(bool value) {
     eng::logInfo("SET");
     ISPOS = value;
+}
+
+void VelmorComponent::start() {
+    GameSingleton* gs = GameSingleton::Instance();
+    ::GameDataManager* gdm = gs ? gs->GameDataManager() : nullptr;
+    if (!gdm || disableSecurityTwin) return;
+    // The record is found by its template name, which the scenes keep equal
+    // to the object's id.
+    GameDataManager::ObjectRef r = gdm->getObject(objectId);
+    if (r && r->currentLevel != gs->CurrentLevelName()) eng::destroy(gameObject());
 }

@@ -27,4 +27,8 @@ public:
     // The ghost may possess the object.
     bool isPossessible() const { return ISPOS; }
     void setIsPossessible(bool value);
+
+    // A scene copy whose saved record lies in another room removes itself
+    // (unless disableSecurityTwin): the object was carried away.
+    void start() override;
 };

@@ -1,6 +1,9 @@
 #pragma once
 // The hover component of an interactive object. What is here so far is its
-// switch, which the object lock turns off and on.
+// switch, which the object lock turns off and on, and the name of its cursor
+// picture.
+#include <string>
+
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 
@@ -12,6 +15,8 @@ public:
     bool activeMenu = true;
     // The magnet skips this object.
     bool disableMarker = false;
+    // The cursor picture shown while the object is hovered.
+    std::string pointerName;
 
     // The object takes part in hovering and taps at all.
     bool isEnabled() const { return IsEnabled; }

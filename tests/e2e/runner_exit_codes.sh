@@ -6,6 +6,9 @@ velmor=$1
 src=$2
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+# Runs given no --data-dir fall back on the per-user folder: it must be a
+# temporary one, never the home's.
+export XDG_DATA_HOME="$tmp/xdg"
 fail=0
 
 expect() {  # expect CODE PATTERN -- args...

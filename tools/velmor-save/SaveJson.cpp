@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace savejson {
@@ -55,6 +56,103 @@ Json object(const Velmor::BaseObjectData& o) {
     return j;
 }
 
+// The number tokens of a JSON text, in order (the text of strings skipped).
+std::vector<std::string> numberTokens(const std::string& text) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (c == '"') {
+            for (++i; i < text.size() && text[i] != '"'; ++i)
+                if (text[i] == '\\') ++i;
+            ++i;
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            size_t j = i;
+            while (j < text.size() && std::string_view("+-.eE0123456789").find(text[j]) != std::string_view::npos) ++j;
+            out.push_back(text.substr(i, j - i));
+            i = j;
+        } else {
+            ++i;
+        }
+    }
+    return out;
+}
+
+// Builds the document from the parser's events; every number is taken from
+// its own text.
+class ExactBuilder : public nlohmann::json_sax<Json> {
+public:
+    ExactBuilder(Json& root, std::vector<std::string> numbers) : root_(root), numbers_(std::move(numbers)) {}
+
+    bool null() override { return put(nullptr); }
+    bool boolean(bool v) override { return put(v); }
+    bool number_integer(number_integer_t v) override { return put(integer(Json(v))); }
+    bool number_unsigned(number_unsigned_t v) override { return put(integer(Json(v))); }
+    bool number_float(number_float_t v, const string_t&) override {
+        const std::string t = next();
+        const float f = std::strtof(t.c_str(), nullptr);
+        // Beyond the range of a float the double stays, for the reader to refuse.
+        return put(std::isinf(f) ? Json(v) : Json(double(f)));
+    }
+    bool string(string_t& v) override { return put(v); }
+    bool binary(binary_t& v) override { return put(Json::binary(v)); }
+    bool start_object(std::size_t) override {
+        stack_.push_back(place(Json::object()));
+        return true;
+    }
+    bool key(string_t& k) override {
+        key_ = k;
+        return true;
+    }
+    bool end_object() override {
+        stack_.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t) override {
+        stack_.push_back(place(Json::array()));
+        return true;
+    }
+    bool end_array() override {
+        stack_.pop_back();
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+        throw JsonError(e.what());
+    }
+
+private:
+    std::string next() { return n_ < numbers_.size() ? numbers_[n_++] : std::string(); }
+    // An integer token, but "-0" is the float -0.
+    Json integer(Json v) {
+        const std::string t = next();
+        if (t.size() >= 2 && t[0] == '-' && t.find_first_not_of('0', 1) == std::string::npos) return Json(-0.0);
+        return v;
+    }
+    Json* place(Json v) {
+        if (stack_.empty()) {
+            root_ = std::move(v);
+            return &root_;
+        }
+        Json& parent = *stack_.back();
+        if (parent.is_array()) {
+            parent.push_back(std::move(v));
+            return &parent.back();
+        }
+        Json& slot = parent[key_];
+        slot = std::move(v);
+        return &slot;
+    }
+    bool put(Json v) {
+        place(std::move(v));
+        return true;
+    }
+
+    Json& root_;
+    std::vector<std::string> numbers_;
+    size_t n_ = 0;
+    std::vector<Json*> stack_;
+    std::string key_;
+};
+
 // Reading, strictly: every member present, no other, each of its type.
 class Reader {
 public:
@@ -89,6 +187,9 @@ public:
             if (s == "-Infinity") return -std::numeric_limits<float>::infinity();
         }
         if (!j.is_number()) fail(where, "is not a number (nor \"NaN\", \"Infinity\" or \"-Infinity\")");
+        // An integer is rounded to a float once, not through a double.
+        if (j.is_number_unsigned()) return float(j.get<uint64_t>());
+        if (j.is_number_integer()) return float(j.get<int64_t>());
         double d = j.get<double>();
         float f = float(d);
         if (std::isinf(f)) fail(where, "is outside the range of a 32-bit float");
@@ -137,6 +238,13 @@ public:
 };
 
 }  // namespace
+
+Json parse(const std::string& text) {
+    Json root;
+    ExactBuilder builder(root, numberTokens(text));
+    Json::sax_parse(text, &builder);
+    return root;
+}
 
 Json toJson(const Velmor::SaveGameData& s) {
     Json j;

@@ -24,6 +24,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Parses JSON text keeping each number as the text writes it: a decimal
+// becomes the 32-bit float nearest to it (not the float nearest to the
+// double nearest to it), and -0 keeps its sign. Throws on invalid JSON.
+Json parse(const std::string& text);
+
 Json toJson(const Velmor::SaveGameData& s);
 Json toJson(const GameSettings& gs);
 Velmor::SaveGameData saveFromJson(const Json& j);

@@ -43,6 +43,24 @@ expect 0 "$tool" build settings odd1.json odd2.bin
 cmp -s odd.bin odd2.bin || fail "a float changed its bits through JSON"
 grep -q '"brightness": -0.0' odd1.json || fail "-0 lost its sign: $(cat odd1.json)"
 
+# A float is the one nearest to the decimal written, not to the double
+# nearest to it: just above the midpoint between 1 and the next float, the
+# double is the midpoint itself, which would round down to 1. An integer -0
+# keeps its sign too, and an integer beyond a double's precision rounds once.
+cat >exact.json <<'JSON'
+{"Sound": 1.0000000596046447753906250001, "Music": 16777217.000000000000000001, "brightness": -0, "language": null}
+JSON
+expect 0 "$tool" build settings exact.json exact.bin
+expect 0 "$tool" dump exact.bin; cp out.txt exact1.json
+grep -q '"Sound": 1.0000001' exact1.json || fail "a decimal went through a double: $(cat exact1.json)"
+grep -q '"brightness": -0.0' exact1.json || fail "the integer -0 lost its sign: $(cat exact1.json)"
+cat >bigint.json <<'JSON'
+{"Sound": 1152921573326323713, "Music": 0, "brightness": 0, "language": null}
+JSON
+expect 0 "$tool" build settings bigint.json bigint.bin
+expect 0 "$tool" dump bigint.bin
+grep -q '"Sound": 1.1529216e+18' out.txt || fail "a large integer was rounded twice: $(cat out.txt)"
+
 # Faults.
 printf 'not a stream' >garbage.bin
 expect 2 "$tool" dump garbage.bin

@@ -75,7 +75,7 @@ int build(const std::string& kind, const std::string& jsonPath, const std::strin
     if (!text) return error(why, kUnreadable);
     std::vector<uint8_t> bytes;
     try {
-        savejson::Json j = savejson::Json::parse(*text);
+        savejson::Json j = savejson::parse(*text);
         bytes = kind == "save" ? Velmor::writeSaveGameData(savejson::saveFromJson(j))
                                : Velmor::writeGameSettings(savejson::settingsFromJson(j));
     } catch (const std::exception& e) {

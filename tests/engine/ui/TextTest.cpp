@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/Font.h"
+#include "engine/ui/TextLayout.h"
 #include "tests/engine/ui/UiStage.h"
 
 namespace eng::test {
@@ -171,6 +172,37 @@ TEST_F(TextTest, TruncatingDropsLinesBelowTheRectangle) {
     const float cutH = cut.vertices[1].position.y - cut.vertices[0].position.y;
     EXPECT_NEAR(fullH, 3 * lineSkip(), 2);
     EXPECT_NEAR(cutH, 2 * lineSkip(), 2);
+}
+
+// A text laid out once serves every width its lines fit in, a layout that
+// broke no line serves as the natural one, and a text made again (a new
+// label with the same words) takes its layout from the shared cache.
+TEST_F(TextTest, AFittingTextIsLaidOutOnce) {
+    const std::string words = "a text laid out only once";
+    const float natural = ttfWidth(words);
+    Text* t = text(words, 1000);
+    uint64_t before = layoutTextCount();
+    EXPECT_FALSE(t->wrapsAt(natural + 50));
+    EXPECT_FLOAT_EQ(t->preferredWidth(), natural);
+    EXPECT_FLOAT_EQ(t->preferredHeightFor(natural + 10), lineSkip());
+    UiMesh mesh;
+    t->populateMesh(mesh, 1);
+    EXPECT_EQ(layoutTextCount() - before, 1u);
+
+    // Narrower than the text: a line breaks.
+    EXPECT_TRUE(t->wrapsAt(natural / 2));
+    EXPECT_GE(t->preferredHeightFor(natural / 2), 2 * lineSkip());
+    EXPECT_EQ(layoutTextCount() - before, 2u);
+
+    before = layoutTextCount();
+    Text* again = text(words, 1000);
+    EXPECT_FALSE(again->wrapsAt(natural + 50));
+    EXPECT_FLOAT_EQ(again->preferredWidth(), natural);
+    EXPECT_EQ(layoutTextCount(), before);
+    // Another size is another layout.
+    again->setFontSize(30);
+    EXPECT_GT(again->preferredWidth(), natural);
+    EXPECT_EQ(layoutTextCount() - before, 1u);
 }
 
 }  // namespace

@@ -276,6 +276,8 @@ TEST_F(EnigmaLooksTest, APossessableObjectInTheNicheIsDrawnBehind) {
     std::vector<std::pair<std::string, bool>> glowCalls;
     ReactorLinks::setDisablePutGlowInFront() = [&](PosessibleComponent& p, bool disabled) {
         glowCalls.emplace_back(p.gameObject()->name(), disabled);
+        // Left on, the free object would bring its glow to the front again.
+        p.disablePutGlowInFront = disabled;
     };
     enter(R"(
         {"name": "niche", "position": [0, 0, 0],

@@ -88,9 +88,12 @@ TEST_F(ReactorLinksTest, WithoutRegisteredMembersTheLeastIsDone) {
 
     auto* vase = get<PosessibleComponent>("vase");
     EXPECT_EQ(ReactorLinks::possessorOf()(*vase), nullptr) << "the ghost carries nothing";
+    // Possession registers its own operation and flag: they are reached.
     ReactorLinks::runPosses()(*vase);
-    EXPECT_TRUE(t.log.contains("possession is not available for \"vase\""));
-    ReactorLinks::setDisablePutGlowInFront()(*vase, true);  // nothing to set, nothing broken
+    EXPECT_FALSE(t.log.contains("possession is not available for \"vase\""));
+    EXPECT_FALSE(vase->animPossess) << "no ghost to fly into it";
+    ReactorLinks::setDisablePutGlowInFront()(*vase, true);
+    EXPECT_TRUE(vase->disablePutGlowInFront);
     EXPECT_EQ(ReactorLinks::glowSprite()(*t.find("vase")), t.find("vase/Glow")->getComponent<eng::SpriteRenderer>());
     EXPECT_EQ(ReactorLinks::glowSprite()(*t.find("jar")), nullptr);
     EXPECT_TRUE(ReactorLinks::flameColours()(*t.find("jar")).empty());
