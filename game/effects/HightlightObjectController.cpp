@@ -6,11 +6,13 @@
 #include "engine/scene/Registry.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
-#include "game/effects/InteractiveState.h"
 #include "game/effects/SortingComponents.h"
+#include "game/enigmas/ActionComponent.h"
 #include "game/enigmas/PortalComponent.h"
+#include "game/interface/MessageBoxComponent.h"
 #include "game/player/InputManager.h"
 #include "game/player/MouseComponent.h"
+#include "game/player/PosessibleComponent.h"
 
 VELMOR_COMPONENT(HightlightObjectController, "HightlightObjectController", "Component") {
     c.field("nbToCreate", &HightlightObjectController::nbToCreate);
@@ -85,6 +87,14 @@ bool pointable(const eng::GameObject& go) {
     return false;
 }
 
+// Its action bar would offer Look, Action or Possess.
+bool offersSomething(const eng::GameObject& go) {
+    if (const auto* box = go.getComponent<MessageBoxComponent>(); box && !box->messageBoxDisabled) return true;
+    if (const auto* action = go.getComponent<ActionComponent>(); action && !action->actionDisabled) return true;
+    if (const auto* p = go.getComponent<PosessibleComponent>(); p && !p->possesDisabled) return true;
+    return false;
+}
+
 }  // namespace
 
 void HightlightObjectController::displayMarker() {
@@ -93,7 +103,7 @@ void HightlightObjectController::displayMarker() {
         if (go->getComponent<PortalComponent>() || mouse->disableMarker || !go->activeInHierarchy() || !pointable(*go) ||
             !mouse->enabled())
             continue;
-        if (mouse->activeMenu && !Velmor::interactive::offersSomething(*go)) continue;
+        if (mouse->activeMenu && !offersSomething(*go)) continue;
 
         eng::GameObject* marker = nullptr;
         while (!marker && size_t(index) < markers.size()) {

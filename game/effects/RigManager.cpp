@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/Registry.h"
+#include "game/core/InstantiateAudioSource.h"
 
 VELMOR_COMPONENT(RigManager, "RigManager", "Component") {
     // Animation events may start the one-text forms.
@@ -35,8 +36,8 @@ void RigManager::play(const std::string& animation, bool looping) {
 
 void RigManager::playSound() {
     eng::SkeletonAnimation* sk = rig.get();
-    audioSource = sk ? sk->gameObject()->getComponent<eng::AudioSource>() : nullptr;
-    if (eng::AudioSource* s = audioSource.get()) s->play();
+    audioSource = sk ? sk->gameObject()->getComponent<Velmor::InstantiateAudioSource>() : nullptr;
+    if (Velmor::InstantiateAudioSource* s = audioSource.get()) s->playClip();
 }
 
 void RigManager::PlayLooping(const std::string& animation) { play(animation, true); }

@@ -16,11 +16,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio/AudioSource.h"
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/skeletal/SkeletonAnimation.h"
+
+namespace Velmor {
+class InstantiateAudioSource;
+}
 
 class RigManager : public eng::Component {
 public:
@@ -30,7 +33,7 @@ public:
     eng::Ref<eng::SkeletonAnimation> rig;
     // The sound of the skeleton's object when an animation was last started
     // (empty when that object has none).
-    eng::Ref<eng::AudioSource> audioSource;
+    eng::Ref<Velmor::InstantiateAudioSource> audioSource;
 
     // Loops `animation` from now on (a name already set last is left running
     // as it is), then restarts the sound.

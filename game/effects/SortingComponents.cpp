@@ -7,7 +7,7 @@
 #include "engine/scene/World.h"
 #include "engine/skeletal/SkeletonAnimation.h"
 #include "game/core/GameManager.h"
-#include "game/effects/InteractiveState.h"
+#include "game/interface/MessageBoxComponent.h"
 #include "game/player/MouseComponent.h"
 
 VELMOR_COMPONENT(MeshRendererLayerController, "MeshRendererLayerController", "Component") {
@@ -172,7 +172,7 @@ namespace Velmor {
 void OpenStuffLookComponent::start() {
     anim = gameObject()->getComponent<eng::Animator>();
     mouseClick = gameObject()->getComponent<MouseComponent>();
-    messBox = interactive::messageBox(*gameObject());
+    messBox = gameObject()->getComponent<MessageBoxComponent>();
 }
 
 void OpenStuffLookComponent::update() {
@@ -184,7 +184,7 @@ void OpenStuffLookComponent::update() {
         return;
     }
     // While the box is shown the object stays as it is: open stays open.
-    if (eng::Component* box = messBox.get(); box && interactive::boxShown(*box)) return;
+    if (MessageBoxComponent* box = messBox.get(); box && box->BoxOn()) return;
     a->setBool("open", false);
     a->setBool("close", true);
 }

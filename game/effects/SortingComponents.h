@@ -15,6 +15,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 
+class MessageBoxComponent;
 class MouseComponent;
 
 // Puts the mesh renderer of its object on a sorting layer and order when it starts.
@@ -127,7 +128,7 @@ public:
     // Taken when it starts.
     eng::Ref<eng::Animator> anim;
     eng::Ref<MouseComponent> mouseClick;
-    eng::Ref<eng::Component> messBox;
+    eng::Ref<MessageBoxComponent> messBox;
 
     void playOpenSound();
     void playCloseSound();

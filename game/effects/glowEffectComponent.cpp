@@ -5,7 +5,6 @@
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
 #include "game/core/VelmorComponent.h"
-#include "game/effects/InteractiveState.h"
 #include "game/player/PosessibleComponent.h"
 
 VELMOR_COMPONENT(glowEffectComponent, "glowEffectComponent", "Component") {}
@@ -29,7 +28,7 @@ void glowEffectComponent::update() {
 
     const float d = ghost ? eng::Vec2::distance(ghost->transform()->position().xy(), transform()->position().xy())
                           : kReach;
-    if (d < kReach && id->isPossessible() && !Velmor::interactive::possessionDisabled(*p)) {
+    if (d < kReach && id->isPossessible() && !p->possesDisabled) {
         if (s->color.a < 1) s->color.a = (1 - 0.5f * d) * kMaxAlpha;
     } else if (s->color.a > 0) {
         s->color.a = 0;

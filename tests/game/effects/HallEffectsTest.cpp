@@ -11,6 +11,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/skeletal/SkeletonSystem.h"
 #include "game/core/GameManager.h"
+#include "game/core/InstantiateAudioSource.h"
 #include "game/effects/HightlightObjectController.h"
 #include "game/effects/RigManager.h"
 #include "game/enigmas/EnigmaComponent.h"
@@ -62,7 +63,8 @@ TEST_F(HallEffectsTest, TheCaretakerLoopsWavesOnceAndBowsWithItsRustle) {
     eng::GameObject* caretaker = t.find("caretaker");
     ASSERT_NE(caretaker, nullptr);
     auto* sk = caretaker->getComponent<eng::SkeletonAnimation>();
-    auto* sound = caretaker->getComponent<eng::AudioSource>();
+    auto* sound = caretaker->getComponent<Velmor::InstantiateAudioSource>()->audioS.get();
+    ASSERT_NE(sound, nullptr);
     ASSERT_EQ(caretaker->getComponent<RigManager>()->rig.get(), sk);
     ASSERT_TRUE(sk->skeleton());
     EXPECT_EQ(sk->meshRenderer()->sortingLayerName(), "Character");

@@ -6,31 +6,10 @@
 #include <set>
 
 #include "engine/physics/PhysicsSystem.h"
-#include "engine/scene/Registry.h"
 #include "game/effects/HightlightObjectController.h"
 #include "game/player/InputManager.h"
 #include "game/player/PosessibleComponent.h"
 #include "tests/support/TestWorld.h"
-
-namespace {
-
-// A description box and a possessable object as the overlay sees them: by
-// the flags their classes register.
-struct HintBox : eng::Component {
-    bool messageBoxDisabled = false;
-};
-struct HintPossessable : PosessibleComponent {
-    bool possesDisabled = false;
-};
-
-}  // namespace
-
-VELMOR_COMPONENT(HintBox, "HintTestBox", "MessageBoxComponent") {
-    c.field("messageBoxDisabled", &HintBox::messageBoxDisabled);
-}
-VELMOR_COMPONENT(HintPossessable, "HintTestPossessable", "PosessibleComponent") {
-    c.field("possesDisabled", &HintPossessable::possesDisabled);
-}
 
 namespace {
 
@@ -91,7 +70,7 @@ protected:
 
 // An interactive object as the rooms have them: its hover component and its
 // description box.
-constexpr const char* kMouse = R"({"type": "MouseComponent"}, {"type": "HintTestBox"})";
+constexpr const char* kMouse = R"({"type": "MouseComponent"}, {"type": "MessageBoxComponent"})";
 constexpr const char* kBox = R"({"type": "BoxCollider2D", "size": [1, 1], "offset": [0.5, 0.25]})";
 
 TEST_F(HintTest, ThePoolGrowsByOneForEachExtraObjectAndIsKept) {
@@ -137,16 +116,16 @@ TEST_F(HintTest, ASecondPressAndAStrayReleaseChangeNothing) {
 TEST_F(HintTest, OnlyObjectsThatOfferSomethingAreMarked) {
     tw.frames(1);
     const std::string box = kBox;
-    const std::string look = R"({"type": "HintTestBox"})";
+    const std::string look = R"({"type": "MessageBoxComponent"})";
     const std::string mouse = R"({"type": "MouseComponent"})";
     const std::string offered[] = {
         object("lookable", mouse + "," + box + "," + look),
         object("circle", mouse + "," + look + R"(, {"type": "CircleCollider2D", "radius": 0.5})"),
         object("polygon", mouse + "," + look + R"(, {"type": "PolygonCollider2D"})"),
         object("usable", mouse + "," + box + R"(, {"type": "ActionComponent"})"),
-        object("carriable", mouse + "," + box + R"(, {"type": "HintTestPossessable"})"),
+        object("carriable", mouse + "," + box + R"(, {"type": "PosessibleComponent"})"),
         object("noMenu", R"({"type": "MouseComponent", "activeMenu": false}, )" + box +
-                             R"(, {"type": "HintTestBox", "messageBoxDisabled": true})"),
+                             R"(, {"type": "MessageBoxComponent", "messageBoxDisabled": true})"),
     };
     const std::string skipped[] = {
         object("bare", mouse + "," + box),
@@ -157,8 +136,8 @@ TEST_F(HintTest, OnlyObjectsThatOfferSomethingAreMarked) {
         object("edgeOnly", mouse + "," + look + R"(, {"type": "EdgeCollider2D"})"),
         object("offCollider", mouse + "," + look + R"(, {"type": "BoxCollider2D", "enabled": false})"),
         object("offMouse", R"({"type": "MouseComponent", "enabled": false}, )" + box + "," + look),
-        object("nothingLeft", mouse + "," + box + R"(, {"type": "HintTestBox", "messageBoxDisabled": true},
-            {"type": "ActionComponent", "actionDisabled": true}, {"type": "HintTestPossessable", "possesDisabled": true})"),
+        object("nothingLeft", mouse + "," + box + R"(, {"type": "MessageBoxComponent", "messageBoxDisabled": true},
+            {"type": "ActionComponent", "actionDisabled": true}, {"type": "PosessibleComponent", "possesDisabled": true})"),
     };
     std::string all;
     for (const auto& o : offered) all += (all.empty() ? "" : ",") + o;
@@ -238,7 +217,7 @@ TEST_F(HintTest, TheFirstControllerStaysAndALaterCopyGoes) {
     const size_t handlers = InputManager::OnInputEvent.count();
     // The next room brings its own controller, with the same name.
     enter(object(HightlightObjectController::kObjectName, R"({"type": "HightlightObjectController", "nbToCreate": 5})") + "," +
-          object("a", std::string(kMouse) + "," + kBox));
+          object("a", std::string(R"({"type": "MouseComponent"}, {"type": "ActionComponent"}, )") + kBox));
     EXPECT_EQ(HightlightObjectController::Instance(), hint);
     int controllers = 0;
     for (eng::GameObject* go : tw.world.rootObjects())

@@ -6,7 +6,10 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/scene/GameObject.h"
 #include "engine/skeletal/SkeletonSystem.h"
+#include "game/core/InstantiateAudioSource.h"
+#include "game/core/SaveFiles.h"
 #include "game/effects/RigManager.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/TestWorld.h"
 
 namespace {
@@ -35,6 +38,8 @@ std::shared_ptr<eng::SkeletonData> rigData() {
 
 class RigManagerTest : public ::testing::Test {
 protected:
+    // The sound component reads the sound volume from the settings there.
+    eng::test::TempFolder data;
     eng::test::TestWorld tw{0.1f};
     eng::SkeletonSystem skeletons{tw.world};
     eng::AudioSystem audio;
@@ -44,16 +49,24 @@ protected:
     RigManager* driver = nullptr;
 
     void SetUp() override {
+        previousFolder_ = savefs::dataFolder();
+        savefs::setDataFolder(data.path());
         tw.world.addSystem(&audio);
         go = tw.world.createObject("character");
         sk = go->addComponent<eng::SkeletonAnimation>();
         sk->setSkeletonData(rigData());
-        sound = go->addComponent<eng::AudioSource>();
-        sound->playOnAwake = false;
+        soundComponent = go->addComponent<Velmor::InstantiateAudioSource>();
+        sound = soundComponent->audioS.get();
         sound->clip = eng::AudioClip::fromSamples(std::vector<int16_t>(44100 * 2 * 3), "step");
         driver = go->addComponent<RigManager>();
     }
-    void TearDown() override { tw.world.removeSystem(&audio); }
+    void TearDown() override {
+        tw.world.destroyAllObjects();
+        tw.world.removeSystem(&audio);
+        savefs::setDataFolder(previousFolder_);
+    }
+    Velmor::InstantiateAudioSource* soundComponent = nullptr;
+    std::string previousFolder_;
 
     std::shared_ptr<eng::TrackEntry> current() { return sk->state().current(0); }
     // Lets the sound play on for a while, so that a restart shows.
@@ -71,7 +84,7 @@ TEST_F(RigManagerTest, PlayLoopingStartsTheLoopAndItsSound) {
     EXPECT_EQ(current()->animationName, "idle");
     EXPECT_TRUE(current()->loop);
     EXPECT_TRUE(sound->isPlaying());
-    EXPECT_EQ(driver->audioSource.get(), sound);
+    EXPECT_EQ(driver->audioSource.get(), soundComponent);
     tw.frames(25);
     EXPECT_EQ(sk->animationName(), "idle") << "a loop goes on";
 }
@@ -231,7 +244,7 @@ TEST_F(RigManagerTest, AMirroredSkeletonStaysMirroredThroughItsAnimations) {
 }
 
 TEST_F(RigManagerTest, WithoutASoundTheAnimationPlaysSilently) {
-    eng::destroy(sound);
+    eng::destroy(soundComponent);
     tw.frames(1);
     driver->PlayLooping("idle");
     EXPECT_EQ(sk->animationName(), "idle");

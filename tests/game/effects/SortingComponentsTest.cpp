@@ -5,23 +5,12 @@
 
 #include "engine/anim/AnimationSystem.h"
 #include "engine/anim/AnimatorController.h"
-#include "engine/scene/Registry.h"
 #include "engine/skeletal/SkeletonAnimation.h"
 #include "engine/skeletal/SkeletonSystem.h"
 #include "game/effects/SortingComponents.h"
+#include "game/interface/MessageBoxComponent.h"
 #include "game/player/MouseComponent.h"
 #include "tests/support/TestWorld.h"
-
-namespace {
-
-// A description box as the sorting components see one: its shown flag.
-struct ShownBox : eng::Component {
-    bool boxOn = false;
-};
-
-}  // namespace
-
-VELMOR_COMPONENT(ShownBox, "SortingTestBox", "MessageBoxComponent") { c.field("boxOn", &ShownBox::boxOn); }
 
 namespace {
 
@@ -173,7 +162,7 @@ TEST_F(SortingTest, TheStonesFallThenAreThrownOut) {
 TEST_F(SortingTest, TheObjectOpensWithItsBarAndStaysOpenWhileItsBoxIsShown) {
     eng::AnimationSystem animation{tw.world};
     enter("01_02_salon", R"({"name": "chest", "components": [{"type": "Animator"}, {"type": "MouseComponent"},
-        {"type": "SortingTestBox"}, {"type": "OpenStuffLookComponent"}]})");
+        {"type": "MessageBoxComponent"}, {"type": "OpenStuffLookComponent"}]})");
     std::string err;
     auto c = eng::AnimatorController::fromText(R"({"parameters": [{"name": "open", "type": "bool"}, {"name": "close", "type": "bool"}],
         "layers": [{"name": "Base", "defaultState": "shut", "states": [{"name": "shut"}]}]})",
@@ -182,7 +171,7 @@ TEST_F(SortingTest, TheObjectOpensWithItsBarAndStaysOpenWhileItsBoxIsShown) {
     auto* anim = get<eng::Animator>("chest");
     anim->setController(c);
     auto* mouse = get<MouseComponent>("chest");
-    auto* box = get<ShownBox>("chest");
+    auto* box = get<MessageBoxComponent>("chest");
     auto bools = [&] { return std::make_pair(anim->getBool("open"), anim->getBool("close")); };
     using P = std::pair<bool, bool>;
 

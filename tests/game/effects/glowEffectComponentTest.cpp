@@ -2,25 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/SpriteRenderer.h"
-#include "engine/scene/Registry.h"
 #include "game/core/VelmorComponent.h"
 #include "game/effects/glowEffectComponent.h"
 #include "game/player/PosessibleComponent.h"
 #include "tests/support/TestWorld.h"
-
-namespace {
-
-// A possessable object whose refusal the test chooses, read as the glow
-// reads it: through the flag its class registers.
-struct GlowPossessable : PosessibleComponent {
-    bool possesDisabled = false;
-};
-
-}  // namespace
-
-VELMOR_COMPONENT(GlowPossessable, "GlowTestPossessable", "PosessibleComponent") {
-    c.field("possesDisabled", &GlowPossessable::possesDisabled);
-}
 
 namespace {
 
@@ -37,7 +22,7 @@ protected:
         if (withGhost) makeGhost();
         lantern = tw.world.createObject("lantern");
         if (withIdentity) lantern->addComponent<VelmorComponent>()->ISPOS = true;
-        lantern->addComponent<GlowPossessable>();
+        lantern->addComponent<PosessibleComponent>();
         eng::GameObject* g = tw.world.createObject("Glow", lantern->transform());
         glow = g->addComponent<eng::SpriteRenderer>();
         glow->color = {0.9f, 0.8f, 0.3f, 0};
@@ -72,9 +57,9 @@ TEST_F(GlowTest, TheGlowRisesAsTheGhostComesWithinTwoUnits) {
 
 TEST_F(GlowTest, AnObjectThatCannotBePossessedNeverGlows) {
     build();
-    lantern->getComponent<GlowPossessable>()->possesDisabled = true;
+    lantern->getComponent<PosessibleComponent>()->possesDisabled = true;
     EXPECT_FLOAT_EQ(alphaWithGhostAt(0.5f, 0), 0);
-    lantern->getComponent<GlowPossessable>()->possesDisabled = false;
+    lantern->getComponent<PosessibleComponent>()->possesDisabled = false;
     lantern->getComponent<VelmorComponent>()->ISPOS = false;
     EXPECT_FLOAT_EQ(alphaWithGhostAt(0.5f, 0), 0);
     // Made possessable again, it glows at once.
