@@ -283,21 +283,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "velmor: %s\n", error.c_str());
         return 4;
     }
-    // Systems run in the order they join the world: input first, then
-    // physics, animation and drawing, the stores last.
-    eng::PhysicsSystem physics(world);
-    eng::AnimationSystem animation(world);
-    eng::SkeletonSystem skeletons(world);
-    eng::AudioSystem audio;
-    world.addSystem(&audio);
-    eng::PathSystem paths(world);
-    eng::RenderSystem render(world, std::move(backend));
-    eng::UiSystem ui(world, &render);
-    world.addSystem(&prefs);
-    world.addSystem(&service);
-
     // Input also takes every SDL event for the app, so a window closes
-    // through it. Headless runs without a script have idle devices.
+    // through it. Headless runs without a script have idle devices. It joins
+    // the world first: the interface reads the devices in its own frame
+    // start, and must see this frame's presses, not the last one's.
     std::unique_ptr<eng::InputSystem> input;
     if (!opt.script.empty()) {
         input = eng::installScriptedInput(world, opt.script, !opt.headless, error);
@@ -313,6 +302,19 @@ int main(int argc, char** argv) {
             return 4;
         }
     }
+    // Systems run in the order they join the world: input first, then
+    // physics, animation and drawing, the stores last.
+    eng::PhysicsSystem physics(world);
+    eng::AnimationSystem animation(world);
+    eng::SkeletonSystem skeletons(world);
+    eng::AudioSystem audio;
+    world.addSystem(&audio);
+    eng::PathSystem paths(world);
+    eng::RenderSystem render(world, std::move(backend));
+    eng::UiSystem ui(world, &render);
+    world.addSystem(&prefs);
+    world.addSystem(&service);
+
     // A headless run draws only what its pictures need: the frames of its
     // shots, and for --screenshot the last frame when the run's length is
     // known, else every frame.

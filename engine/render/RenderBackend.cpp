@@ -135,10 +135,30 @@ std::unique_ptr<HeadlessBackend> HeadlessBackend::create(int width, int height, 
         error = std::string("cannot make a software renderer: ") + SDL_GetError();
         return nullptr;
     }
+    b->describeScreen();
     return b;
 }
 
+void HeadlessBackend::describeScreen() {
+    // No display to ask: the common modes of a desktop, so that the game's
+    // choice of resolution has something to list.
+    std::vector<Resolution> modes = {{640, 480, 60},   {800, 600, 60},   {1024, 768, 60},  {1280, 720, 60},
+                                     {1280, 800, 60},  {1366, 768, 60},  {1600, 900, 60},  {1920, 1080, 60}};
+    const int w = surface_->w, h = surface_->h;
+    if (std::find_if(modes.begin(), modes.end(), [&](const Resolution& r) { return r.width == w && r.height == h; }) ==
+        modes.end())
+        modes.push_back({w, h, 60});
+    Screen::setResolutions(std::move(modes));
+    Screen::setCurrentResolution({w, h, 60});
+    Screen::setFullScreen(false);
+    // The picture keeps the size it was made with: only that size can be
+    // chosen (windowed or not).
+    Screen::setChangeHandler([w, h](const Resolution& r, bool) { return r.width == w && r.height == h; });
+    handlerInstalled_ = true;
+}
+
 HeadlessBackend::~HeadlessBackend() {
+    if (handlerInstalled_) Screen::setChangeHandler(nullptr);
     if (renderer_) SDL_DestroyRenderer(renderer_);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Where frames are drawn: a window with SDL's accelerated renderer (or its
 // software one when there is none), or, headless, SDL's software renderer
-// on a surface in memory, which needs no display at all.
+// on a surface in memory, which needs no display at all. Each tells Screen
+// the resolutions it offers: the display's modes, or a fixed list headless.
 #include <memory>
 #include <string>
 
@@ -80,6 +81,10 @@ public:
 
 private:
     HeadlessBackend() = default;
+    // Tells Screen a fixed list of modes and the surface's size; a change to
+    // another size is refused, since the surface cannot grow.
+    void describeScreen();
+    bool handlerInstalled_ = false;
     SurfacePtr surface_;
     SDL_Renderer* renderer_ = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -10,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Light2D.h"
 #include "engine/render/ScreenOverlay.h"
 #include "engine/render/SortingLayers.h"
 #include "engine/scene/GameObject.h"
@@ -59,6 +61,8 @@ RenderSystem::RenderSystem(World& world, std::unique_ptr<RenderBackend> backend)
 
 RenderSystem::~RenderSystem() {
     world_.removeSystem(this);
+    if (lightMap_) SDL_DestroyTexture(lightMap_);
+    if (falloff_) SDL_DestroyTexture(falloff_);
     // Device textures go before the renderer that made them.
     textures_.reset();
     backend_.reset();
@@ -180,6 +184,116 @@ void RenderSystem::drawCamera(Camera& cam, int outW, int outH) {
         it.renderer->draw(ctx);
         ++drawn_;
     }
+    if (Light2D::anyIn(world_)) applyLights(view, clip, SDL_GetRenderTarget(r));
+}
+
+// The blend mode "MUL" gives dst = src x dst + dst x (1 - src alpha): with
+// an opaque source it darkens by the source, with a clear one it brightens
+// by 1 + the source. Every SDL renderer has it, the software one included.
+void RenderSystem::multiplyFill(const SDL_Rect& clip, Vec3 light) {
+    SDL_Renderer* r = backend_->renderer();
+    const float l[3] = {light.x, light.y, light.z};
+    bool darker = false, brighter = false;
+    for (float c : l) {
+        darker = darker || c < 1 - 0.5f / 255;
+        brighter = brighter || c > 1 + 0.5f / 255;
+    }
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_MUL);
+    // Darkening first, by the channels below 1 (the others kept), then the
+    // brightening of the channels above 1 (the others kept).
+    if (darker) {
+        SDL_SetRenderDrawColor(r, Color::to8(std::min(l[0], 1.0f)), Color::to8(std::min(l[1], 1.0f)),
+                               Color::to8(std::min(l[2], 1.0f)), 255);
+        SDL_RenderFillRect(r, &clip);
+    }
+    if (brighter) {
+        SDL_SetRenderDrawColor(r, Color::to8(l[0] - 1), Color::to8(l[1] - 1), Color::to8(l[2] - 1), 0);
+        SDL_RenderFillRect(r, &clip);
+    }
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+}
+
+void RenderSystem::applyLights(const CameraView& view, const SDL_Rect& clip, SDL_Texture* target) {
+    SDL_Renderer* r = backend_->renderer();
+    const Vec3 global = Light2D::globalLight(world_);
+    // Point lights the view can see.
+    const float ex = view.halfWidth * std::fabs(view.right.x) + view.halfHeight * std::fabs(view.up.x);
+    const float ey = view.halfWidth * std::fabs(view.right.y) + view.halfHeight * std::fabs(view.up.y);
+    bool points = false;
+    for (Light2D* l : Light2D::enabledLights()) {
+        if (l->gameObject()->world() != &world_ || l->lightType != Light2D::LightType::Point) continue;
+        if (!(l->intensity > 0) || !(l->radius > 0)) continue;
+        const Vec3 p = l->transform()->position();
+        if (std::fabs(p.x - view.position.x) > ex + l->radius || std::fabs(p.y - view.position.y) > ey + l->radius)
+            continue;
+        points = true;
+        break;
+    }
+    if (!points) {
+        const float m = Light2D::kMaxLight;
+        multiplyFill(clip, {std::min(global.x, m), std::min(global.y, m), std::min(global.z, m)});
+        return;
+    }
+
+    // The light map holds half the light, so that it can brighten up to
+    // twice; it is drawn at half the size of the picture (light is smooth).
+    const int mw = std::max(1, clip.w / 2), mh = std::max(1, clip.h / 2);
+    if (!lightMap_ || lightMapW_ < mw || lightMapH_ < mh) {
+        if (lightMap_) SDL_DestroyTexture(lightMap_);
+        lightMapW_ = std::max(mw, lightMapW_);
+        lightMapH_ = std::max(mh, lightMapH_);
+        lightMap_ = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, lightMapW_, lightMapH_);
+        if (lightMap_) SDL_SetTextureScaleMode(lightMap_, SDL_ScaleModeLinear);
+    }
+    if (!falloff_) {
+        constexpr int n = 64;
+        SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, n, n, 32, SDL_PIXELFORMAT_ARGB8888));
+        if (s) {
+            for (int y = 0; y < n; ++y)
+                for (int x = 0; x < n; ++x) {
+                    const float dx = (float(x) + 0.5f) / n * 2 - 1, dy = (float(y) + 0.5f) / n * 2 - 1;
+                    const Uint8 v = Color::to8(Light2D::falloff(std::sqrt(dx * dx + dy * dy), 1));
+                    const Uint32 px = SDL_MapRGBA(s->format, v, v, v, 255);
+                    std::memcpy(static_cast<Uint8*>(s->pixels) + y * s->pitch + x * 4, &px, 4);
+                }
+            falloff_ = SDL_CreateTextureFromSurface(r, s.get());
+            if (falloff_) SDL_SetTextureBlendMode(falloff_, SDL_BLENDMODE_ADD);
+        }
+    }
+    if (!lightMap_ || !falloff_ || SDL_SetRenderTarget(r, lightMap_) != 0) {
+        // Without a light map the global light still applies.
+        logWarning("Render: no light map (", SDL_GetError(), "); point lights are not drawn");
+        SDL_SetRenderTarget(r, target);
+        SDL_RenderSetClipRect(r, &clip);
+        multiplyFill(clip, {std::min(global.x, 2.0f), std::min(global.y, 2.0f), std::min(global.z, 2.0f)});
+        return;
+    }
+    SDL_Rect area{0, 0, mw, mh};
+    SDL_RenderSetClipRect(r, &area);
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r, Color::to8(global.x / 2), Color::to8(global.y / 2), Color::to8(global.z / 2), 255);
+    SDL_RenderFillRect(r, &area);
+    // Map pixels per world unit, and where the view's centre falls.
+    const float sx = float(mw) / (2 * view.halfWidth), sy = float(mh) / (2 * view.halfHeight);
+    for (Light2D* l : Light2D::enabledLights()) {
+        if (l->gameObject()->world() != &world_ || l->lightType != Light2D::LightType::Point) continue;
+        if (!(l->intensity > 0) || !(l->radius > 0)) continue;
+        const Vec3 d = l->transform()->position() - view.position;
+        const float cx = float(mw) / 2 + Vec3::dot(d, view.right) * sx;
+        const float cy = float(mh) / 2 - Vec3::dot(d, view.up) * sy;
+        const SDL_FRect dst{cx - l->radius * sx, cy - l->radius * sy, 2 * l->radius * sx, 2 * l->radius * sy};
+        if (dst.x > float(mw) || dst.y > float(mh) || dst.x + dst.w < 0 || dst.y + dst.h < 0) continue;
+        const float half = std::max(0.0f, l->intensity) / 2;
+        SDL_SetTextureColorMod(falloff_, Color::to8(l->color.r * half), Color::to8(l->color.g * half),
+                               Color::to8(l->color.b * half));
+        SDL_RenderCopyF(r, falloff_, nullptr, &dst);
+    }
+    SDL_SetRenderTarget(r, target);
+    SDL_RenderSetClipRect(r, &clip);
+    SDL_SetTextureBlendMode(lightMap_, SDL_BLENDMODE_MUL);
+    SDL_RenderCopy(r, lightMap_, &area, &clip);
+    // The map held half the light.
+    multiplyFill(clip, {2, 2, 2});
 }
 
 void RenderSystem::drawScreenPasses(int outW, int outH) {

@@ -3,7 +3,8 @@
 //   1. cameras with a target texture, then those drawing to the screen, each
 //      in increasing depth (creation order for equal depths);
 //   2. for each camera, its background, then the renderers it sees, sorted
-//      by sorting layer, order in layer, depth (farther first) and creation;
+//      by sorting layer, order in layer, depth (farther first) and creation,
+//      then the world's 2D lights multiply what it drew (see Light2D.h);
 //   3. screen passes over the whole output in increasing order: passes of
 //      negative order, the full-screen overlays, then the other passes
 //      (a module such as the UI picks its side);
@@ -18,6 +19,9 @@
 #include "engine/render/RenderBackend.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/World.h"
+
+struct SDL_Rect;
+struct SDL_Texture;
 
 namespace eng {
 
@@ -69,6 +73,12 @@ public:
 
 private:
     void drawCamera(Camera& cam, int outW, int outH);
+    // Multiplies the camera's picture inside `clip` (output pixels, SDL's
+    // orientation) by the world's light; `target` is the texture the camera
+    // draws into (null: the output).
+    void applyLights(const CameraView& view, const SDL_Rect& clip, SDL_Texture* target);
+    // Multiplies the pixels inside `clip` by `light` (0 to kMaxLight).
+    void multiplyFill(const SDL_Rect& clip, Vec3 light);
     void drawScreenPasses(int outW, int outH);
     void syncScreen(int w, int h);
 
@@ -94,6 +104,12 @@ private:
         Renderer* renderer;
     };
     std::vector<Item> items_;  // reused from frame to frame
+
+    // The lighting's own textures, made when first needed: the light map
+    // (half the size of what it lights) and the falloff of a point light.
+    SDL_Texture* lightMap_ = nullptr;
+    int lightMapW_ = 0, lightMapH_ = 0;
+    SDL_Texture* falloff_ = nullptr;
 };
 
 // Writes an RGBA surface as PNG.

@@ -41,6 +41,10 @@ void DropdownOption::describe(StructFields<DropdownOption>& f) {
     f.field("text", &DropdownOption::text).field("image", &DropdownOption::image);
 }
 
+Dropdown::~Dropdown() {
+    if (counted_) --s_expanded;
+}
+
 void Dropdown::awake() {
     Selectable::awake();
     if (!captionText)
@@ -148,6 +152,8 @@ void Dropdown::show() {
     lc->overrideSorting = true;
     lc->sortingOrder = kListOrder;
     list_ = list;
+    if (!counted_) ++s_expanded;
+    counted_ = true;
 
     GameObject* itemTpl = counterpart(tplObj, list, itemToggle->gameObject());
     RectTransform* itemRt = itemTpl ? itemTpl->getComponent<RectTransform>() : nullptr;
@@ -218,6 +224,8 @@ void Dropdown::choose(int index) {
 
 void Dropdown::hide() {
     World* world = gameObject() ? gameObject()->world() : nullptr;
+    if (counted_) --s_expanded;
+    counted_ = false;
     for (Ref<GameObject>* r : {&list_, &blocker_})
         if (GameObject* g = r->get()) {
             // Gone from the screen and from the pointer at once; freed at

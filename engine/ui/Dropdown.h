@@ -57,10 +57,15 @@ public:
     void show();
     void hide();
     bool isExpanded() const { return bool(list_); }
+    // How many lists are open now, over every drop-down (code that reads
+    // the keys itself leaves them to an open list).
+    static int expandedCount() { return s_expanded; }
 
     void onPointerClick(PointerEventData& e) override;
     void onSubmit(BaseEventData& e) override;
     void onCancel(BaseEventData& e) override;
+
+    ~Dropdown() override;
 
 protected:
     void awake() override;
@@ -73,6 +78,8 @@ private:
     void choose(int index);
 
     int value_ = 0;
+    static inline int s_expanded = 0;
+    bool counted_ = false;  // this list is in s_expanded
     Ref<GameObject> list_;
     Ref<GameObject> blocker_;
 };

@@ -279,6 +279,24 @@ void GameSingleton::goToMenuAfterCredit() {
 
 void GameSingleton::quit() { gameObject()->world()->requestQuit(); }
 
+void GameSingleton::showControls() {
+    if (MainMenuController* mmc = screenController()) mmc->setCurMenu(MainMenuController::CurrentMenu::Controls);
+    if (CursorScript* cursor = CursorScript::Instance()) cursor->SetCursorActive(false);
+    Utils::enableDisablePlayerControl(true, lockKey());
+    Utils::enableDisableScrolling(true, lockKey());
+    Utils::enableDisablePortal(0, lockKey());
+    Utils::enableDisableObject(0, lockKey());
+}
+
+void GameSingleton::hideControls() {
+    if (MainMenuController* mmc = screenController()) mmc->setCurMenu(MainMenuController::CurrentMenu::None);
+    if (CursorScript* cursor = CursorScript::Instance()) cursor->SetCursorActive(true);
+    Utils::enableDisablePlayerControl(false, lockKey());
+    Utils::enableDisableScrolling(false, lockKey());
+    Utils::enableDisablePortal(1, lockKey());
+    Utils::enableDisableObject(1, lockKey());
+}
+
 void GameSingleton::onApplicationQuit() {
     if (instance.get() != this || !gameDataManager) return;
     SaveObjects();

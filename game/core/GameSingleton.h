@@ -105,6 +105,10 @@ public:
     void goToMenu();
     void goToMenuAfterCredit();
     void quit();
+    // The control sheet opens and closes (the screen controller asks): the
+    // page, the cursor and the four locks.
+    void showControls();
+    void hideControls();
 
     // Marks the solved enigmas of this room and grants the ghost's powers.
     void InitEnigmas();

@@ -1,7 +1,8 @@
 #pragma once
-// The glow sprite of a possessable object (a child "Glow" of the object).
-// What is here so far is what it finds when first enabled: the ghost, its own
-// sprite, and the parent object's identity and possession components.
+// The glow sprite of a possessable object (a child "Glow" of the object):
+// it brightens as the ghost comes within 2 units of a possessable object
+// that does not refuse possession, from nothing at 2 units to 0.6 at the
+// ghost, and goes dark otherwise. Only the alpha changes.
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 
@@ -13,13 +14,17 @@ class PosessibleComponent;
 
 class glowEffectComponent : public eng::Component {
 public:
+    // Within this distance of the ghost the glow shows.
+    static constexpr float kReach = 2;
+    static constexpr float kMaxAlpha = 0.6f;
+
+    // Found when it starts; the ghost again while it is missing (it is made
+    // once the room has loaded).
     eng::Ref<eng::GameObject> player;
     eng::Ref<eng::SpriteRenderer> sprite;
     eng::Ref<VelmorComponent> velmor;
     eng::Ref<PosessibleComponent> posessible;
 
-    void onEnable() override;
-
-private:
-    bool found_ = false;
+    void start() override;
+    void update() override;
 };

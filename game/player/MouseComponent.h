@@ -11,6 +11,8 @@ class MouseComponent : public eng::Component {
 public:
     // Where the gamepad magnet puts the cursor instead of on the object itself.
     eng::Ref<eng::GameObject> snapPosition;
+    // A tap may open the action bar.
+    bool activeMenu = true;
     // The magnet skips this object.
     bool disableMarker = false;
     // The cursor picture shown while the object is hovered.
@@ -23,6 +25,12 @@ public:
         IsEnabled = value;
     }
 
+    // This object's action bar is open: the bar sets it when it opens for
+    // the object and clears it when it closes.
+    bool MenuOpen() const { return _menuOpen; }
+    void setMenuOpen(bool open) { _menuOpen = open; }
+
 private:
     bool IsEnabled = true;
+    bool _menuOpen = false;
 };

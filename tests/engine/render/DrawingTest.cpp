@@ -315,6 +315,20 @@ TEST(Backends, AWindowOpensWithTheDummyVideoDriver) {
     Screen::reset();
 }
 
+TEST(Backends, HeadlessTheScreenListsFixedModesAndKeepsItsSize) {
+    std::string error;
+    auto b = HeadlessBackend::create(320, 200, error);
+    ASSERT_TRUE(b) << error;
+    const auto& modes = Screen::resolutions();
+    ASSERT_GE(modes.size(), 8u);
+    EXPECT_EQ(modes.front(), (Resolution{320, 200, 60})) << "its own size is listed, smallest first";
+    EXPECT_EQ(Screen::currentResolution(), (Resolution{320, 200, 60}));
+    EXPECT_FALSE(Screen::setResolution(1280, 720, false)) << "the surface cannot grow";
+    EXPECT_TRUE(Screen::setResolution(320, 200, false));
+    b.reset();
+    Screen::reset();
+}
+
 TEST(Backends, BadSizesAreRefused) {
     std::string error;
     EXPECT_FALSE(HeadlessBackend::create(0, 10, error));

@@ -219,6 +219,7 @@ TEST(Dropdown, OptionsValueAndTheOpenList) {
     // Opened by a click: one item per option, drawn over everything.
     s.click({400, 300});
     ASSERT_TRUE(d->isExpanded());
+    EXPECT_EQ(Dropdown::expandedCount(), 1);
     GameObject* list = s.t.find("Canvas/Dropdown/Dropdown List");
     ASSERT_TRUE(list);
     GameObject* two = s.t.find("Canvas/Dropdown/Dropdown List/Content/Item 1: Two");
@@ -228,6 +229,7 @@ TEST(Dropdown, OptionsValueAndTheOpenList) {
     // Choosing an item sets the value and closes the list.
     s.click(s.centreOf(two));
     EXPECT_FALSE(d->isExpanded());
+    EXPECT_EQ(Dropdown::expandedCount(), 0);
     EXPECT_EQ(d->value(), 1);
     EXPECT_EQ(d->captionText->text(), "Two");
     s.frame();
@@ -238,6 +240,12 @@ TEST(Dropdown, OptionsValueAndTheOpenList) {
     ASSERT_TRUE(d->isExpanded());
     s.click({50, 550});
     EXPECT_FALSE(d->isExpanded());
+    // Open when its object goes away: the count follows.
+    d->show();
+    EXPECT_EQ(Dropdown::expandedCount(), 1);
+    d->gameObject()->setActive(false);
+    EXPECT_EQ(Dropdown::expandedCount(), 0);
+    d->gameObject()->setActive(true);
     // With the keys: open, move down, choose.
     d->select();
     s.key(KeyCode::Return);
