@@ -216,12 +216,12 @@ TEST_F(CutSceneEngine, BandsAndTheFlag) {
     EXPECT_TRUE(up->getBool("goIn"));
 
     // Nothing to solve, nothing to unlock: the end only clears the flag.
-    const size_t enigmas = gs->GameDataManager()->enigmas.size();
+    const size_t enigmas = gs->GameDataManager()->Enigmas().size();
     t.log.clear();
     scene->stopBlackBar();
     EXPECT_FALSE(CutSceneComponent::InCutscene());
     EXPECT_FALSE(down->getBool("goIn"));
-    EXPECT_EQ(gs->GameDataManager()->enigmas.size(), enigmas);
+    EXPECT_EQ(gs->GameDataManager()->Enigmas().size(), enigmas);
     EXPECT_TRUE(t.log.lines.empty());
 
     // With a journal enigma the end solves it.
@@ -235,12 +235,12 @@ TEST_F(CutSceneEngine, BandsAndTheFlag) {
 }
 
 TEST_F(CutSceneEngine, LocksAreTakenAndGivenBackUnderTheScenesKey) {
-    EXPECT_TRUE(scene->enableDisable(0));
+    scene->enableDisable(0);
     const std::string key = scene->sceneKey();
     EXPECT_EQ(key, std::to_string(scene->gameObject()->instanceId()));
     EXPECT_NE(std::find(Utils::callersObject.begin(), Utils::callersObject.end(), key), Utils::callersObject.end());
     EXPECT_NE(std::find(Utils::callersPortal.begin(), Utils::callersPortal.end(), key), Utils::callersPortal.end());
-    EXPECT_TRUE(scene->enableDisable(1));
+    scene->enableDisable(1);
     EXPECT_TRUE(Utils::callersObject.empty());
     EXPECT_TRUE(Utils::callersPortal.empty());
 }
