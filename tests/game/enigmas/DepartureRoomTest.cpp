@@ -48,6 +48,8 @@ struct DepartureRoomTest : ::testing::Test {
     GameSingleton* enterDeparture(bool newGame) {
         auto* gs = t.world.createObject("LevelHelper")->addComponent<GameSingleton>();
         const std::string level = gs->LoadGame(GameDataManager::kSaveFileName, newGame);
+        // The room as it is once the opening scene is over.
+        if (newGame) gs->GameDataManager()->UpdateCutScene("00_01_depart_intro");
         gs->setNextLevelName(level.empty() ? GameDataManager::kFirstLevel : level);
         GameManager::Instance()->Load(gs->NextLevelName());
         for (int i = 0; i < 30 && t.world.activeScene().name != "00_01_depart"; ++i) t.frames(1);
