@@ -4,11 +4,9 @@
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/UiEvent.h"
 
-namespace eng {
-class Image;
-}
 class MenuComponent;
 
 class MenuButtonComponent : public eng::Component {

@@ -10,9 +10,9 @@
 
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
+#include "game/player/MouseComponent.h"
 
-class MenuButtonComponent;
-class MouseComponent;
+#include "game/interface/MenuButtonComponent.h"
 class Key;
 
 class MenuComponent : public eng::Component {

@@ -8,11 +8,9 @@
 
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
+#include "engine/physics/Collider2D.h"
 #include "engine/scene/GameObject.h"
 
-namespace eng {
-class Collider2D;
-}
 class Key;
 
 class MouseComponent : public eng::Component {

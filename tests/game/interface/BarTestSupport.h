@@ -47,7 +47,7 @@ protected:
         c->addComponent<eng::SpriteRenderer>();
         cursor = c->addComponent<CursorScript>();
         t.frames(1);
-        for (const char* name : {"cursor_normal", "cursor_action", "cursor_look"}) {
+        for (const char* name : {"cursor_normal", "cursor_action", "cursor_question"}) {
             auto s = std::make_shared<eng::Sprite>();
             s->name = name;
             for (auto& slot : cursor->images)

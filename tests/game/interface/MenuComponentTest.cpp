@@ -52,12 +52,14 @@ TEST_F(MenuComponentTest, AClickCountsOnlyOnceTheBarHasBeenOpenATenthOfASecond) 
 TEST_F(MenuComponentTest, TheCursorAtOnePointZeroFiveFromTheBarClosesIt) {
     openOnThing();
     ASSERT_TRUE(barOpen());
-    const eng::Vec3 at = bar()->transform()->position();
-    cursor->transform()->setPosition({at.x + 1.049f, at.y, -1});
-    t.frames(1);
+    // Measured by the bar's own frame step, so that nothing else moves the
+    // cursor in between.
+    bar()->transform()->setPosition({0, 0, 0});
+    cursor->transform()->setPosition({1.049f, 0, -1});
+    bar()->update();
     EXPECT_TRUE(barOpen()) << "1.049 keeps it";
-    cursor->transform()->setPosition({at.x + 1.05f, at.y, -1});
-    t.frames(1);
+    cursor->transform()->setPosition({0, -1.05f, -1});
+    bar()->update();
     EXPECT_FALSE(barOpen()) << "1.05 closes it";
     EXPECT_EQ(bar()->curObj.get(), nullptr);
 }

@@ -3,6 +3,7 @@
 // canvas, and the gamepad's possess and look keys on the hovered object.
 #include <gtest/gtest.h>
 
+#include "game/interface/MainMenuController.h"
 #include "tests/game/interface/BarTestSupport.h"
 
 namespace {
@@ -38,9 +39,9 @@ TEST_F(MouseComponentTest, HoveringShowsTheObjectsCursorAndLeavingOrSwitchingOff
     hover->setIsEnabled(true);
     EXPECT_EQ(cursorPicture(), "cursor_action");
     // A change of picture while hovered shows within a quarter of a second.
-    hover->pointerName = "cursor_look";
+    hover->pointerName = "cursor_question";
     t.frames(13);
-    EXPECT_EQ(cursorPicture(), "cursor_look");
+    EXPECT_EQ(cursorPicture(), "cursor_question");
     cursor->transform()->setPosition({-3, 3, -1});
     t.frames(1);
     EXPECT_FALSE(hover->selected());

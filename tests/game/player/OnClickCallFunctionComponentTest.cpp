@@ -79,7 +79,7 @@ TEST_F(OnClickTest, ABarOpenedBetweenPressAndReleaseTakesTheClickUnlessTheClickI
 }
 
 TEST_F(OnClickTest, OnlyMethodsComponentsExposeAreReached) {
-    for (auto [cls, fn] : {std::pair{"Bell", "Ring2"}, std::pair{"Transform", "Ring"}, std::pair{"Bell", "destroy"}}) {
+    for (auto [cls, fn] : {std::pair{"Bell", "Ring2"}, std::pair{"SpriteRenderer", "Ring"}, std::pair{"Bell", "destroy"}}) {
         click->className = cls;
         click->functionName = fn;
         press();
