@@ -87,9 +87,9 @@ void ActionSteleComponent::ChangePage(bool next) {
 void ActionSteleComponent::fadeTexts(float alpha) {
     for (eng::Text* t : {uiTextL.get(), uiTextR.get(), uiTextTitle.get()})
         if (t) {
-            eng::Color c = t->color;
+            eng::Color c = t->color();
             c.a = alpha;
-            t->color = c;
+            t->setColor(c);
         }
 }
 

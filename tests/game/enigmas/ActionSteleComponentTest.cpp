@@ -45,7 +45,7 @@ TEST_F(SteleTest, ThreeKeysShowTwoThenOneThenClose) {
     EXPECT_EQ(s->indiceCour, 1);
     EXPECT_TRUE(s->IsFirstPage());
     EXPECT_FALSE(s->IsLastPage());
-    EXPECT_EQ(s->uiTextTitle->color.a, s->imgRend->color.a);
+    EXPECT_EQ(s->uiTextTitle->color().a, s->imgRend->color.a);
 
     turn(s, true);
     EXPECT_EQ(left(s), "Whoever reads this carries it on.");

@@ -59,7 +59,7 @@ TEST_F(CloseUpTest, ShowFadesInRecordsTheCodexAndAClickClosesAndSolves) {
     pic->show();
     EXPECT_FALSE(t.find("exit")->getComponent<eng::Collider2D>()->enabled());
     t.runFor(0.5f);
-    click();  // during the fade-in: ignored
+    click();  // the release during the fade-in is ignored
     EXPECT_TRUE(pic->fadeIn);
     t.runFor(0.6f);
     EXPECT_TRUE(pic->isSpriteReady);
@@ -68,9 +68,10 @@ TEST_F(CloseUpTest, ShowFadesInRecordsTheCodexAndAClickClosesAndSolves) {
     EXPECT_TRUE(box->BoxOn());
     EXPECT_FLOAT_EQ(rend->color.r, 0.5f);
 
-    // A press while the look's bubble is open is refused.
-    key(Key::KeyState::Pressed);
-    EXPECT_FALSE(pic->buttonDown);
+    // The press of the ignored click stays accepted; its release waits.
+    EXPECT_TRUE(pic->buttonDown);
+    pic->pointerUp(go);  // the look's bubble is open: refused
+    EXPECT_FALSE(pic->fadeOut);
     closeBox();
     click();
     EXPECT_TRUE(pic->fadeOut);
