@@ -69,7 +69,10 @@ void SubtitleController::InitSubtitles() {
     if (!displaySubtitles || !subtitles) return;
     eng::SpriteRenderer* r = spriteRenderer.get();
     const std::string name = r && r->sprite ? r->sprite->name : std::string();
-    const std::string key = subtitleKey(name, Localization::language());
+    // Before a language is chosen the English table and pictures are shown,
+    // so the pictures carry "_English".
+    const std::string& language = Localization::language();
+    const std::string key = subtitleKey(name, language.empty() ? std::string("English") : language);
     std::string text;
     char speaker = 'A';
     TextUtils::GetLocalizationData(key, text, speaker);

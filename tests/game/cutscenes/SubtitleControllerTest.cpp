@@ -65,6 +65,15 @@ TEST_F(SubtitleTest, TheBoxWaitsForTheFullPageAndShowsItsText) {
     EXPECT_FALSE(s->subtitles);
 }
 
+TEST_F(SubtitleTest, BeforeALanguageIsChosenTheEnglishPageHasItsSubtitle) {
+    Localization::reset();
+    SubtitleController* s = page("00_lettre_02_English");
+    rend->color.a = 1;
+    t.frames(2);
+    ASSERT_TRUE(s->subtitles);
+    EXPECT_EQ(s->subtitleText->text().rfind("Find the hall", 0), 0u);
+}
+
 TEST_F(SubtitleTest, WithoutSubtitlesNothingIsBuilt) {
     SubtitleController* s = page("00_lettre_01_English", false);
     rend->color.a = 1;
