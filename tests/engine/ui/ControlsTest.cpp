@@ -319,7 +319,7 @@ TEST(InputField, TextFromADeviceBackEndIsTypedToo) {
     s.frame();
     s.frame();  // the devices forget it at the next frame
     EXPECT_EQ(f->text(), "cab");
-    EXPECT_EQ(changes, (std::vector<std::string>{"cab"}));
+    EXPECT_EQ(changes, (std::vector<std::string>{"c", "ca", "cab"}));
 }
 
 TEST(InputField, LimitsAndContentTypes) {
