@@ -307,9 +307,16 @@ void PosessiblePowerComponent::update() {
         }
     }
     if (isEndingText) {
-        if (boxOnPower) boxOnPower = eng::findWithTag("MessageBox") != nullptr;
+        if (boxOnPower) boxOnPower = eng::findWithTag("MessageBox") != nullptr || descriptionOpen();
         if (!boxOnPower) FinAnim();
     }
+}
+
+bool PosessiblePowerComponent::descriptionOpen() const {
+    // A tutorial bubble need not carry the "MessageBox" tag: the box says whether it shows the power.
+    eng::GameObject* canvas = eng::find("Canvas_UI");
+    auto* box = canvas ? canvas->getComponent<DisplayTutoBox>() : nullptr;
+    return box && box->BoxOn() && box->currentTutoBox == kTutoPower;
 }
 
 void PosessiblePowerComponent::showDescPower() {

@@ -108,6 +108,7 @@ public:
 
 protected:
     eng::Routine FinishAnim();
+    bool descriptionOpen() const;
 
 private:
     eng::Ref<EnigmaComponent> enigma;
