@@ -1,5 +1,6 @@
 // A room with 500 live particles, stepped and drawn headless
-// (1280 x 720 on SDL's software renderer): one world frame.
+// (1280 x 720 on SDL's software renderer): one world frame, and the same
+// room without them.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -14,6 +15,8 @@
 
 namespace {
 
+// state.range(0) emitters of 100 particles; 0 gives the cost of the empty
+// room (clearing and presenting the picture), to take from the others.
 void BM_FiveHundredParticles(benchmark::State& state) {
     eng::Log::setMinLevel(eng::LogLevel::Error);
     eng::World world;
@@ -30,7 +33,7 @@ void BM_FiveHundredParticles(benchmark::State& state) {
     cam->transform()->setPosition({0, 0, -10});
     cam->addComponent<eng::Camera>()->orthographicSize = 5;
     // Five emitters of 100 particles each, as a shrine, candles and fog would have.
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < state.range(0); ++i) {
         eng::GameObject* o = world.createObject("emitter");
         o->transform()->setPosition({float(i * 3 - 6), 0, 0});
         auto* p = o->addComponent<eng::ParticleSystem>();
@@ -51,6 +54,6 @@ void BM_FiveHundredParticles(benchmark::State& state) {
     state.counters["drawn"] = render.drawnLastFrame();
 }
 
-BENCHMARK(BM_FiveHundredParticles)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FiveHundredParticles)->Arg(0)->Arg(5)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
