@@ -125,6 +125,7 @@ void InputDevices::reset() {
     mouse_ = {};
     mousePosition_ = {};
     mouseScroll_ = {};
+    typed_.clear();
     touches_.clear();
     pending_.clear();
     now_ = 0;
@@ -137,6 +138,7 @@ void InputDevices::beginFrame(double now) {
     keys_.nextFrame();
     mouse_.nextFrame();
     mouseScroll_ = {};
+    typed_.clear();
     for (auto& p : pads_) {
         p.buttons.nextFrame();
         p.freedThisFrame = false;
@@ -406,5 +408,7 @@ float InputDevices::padAxis(PadAxis a, int pad) const {
         if (std::fabs(p.axes[size_t(i)]) > std::fabs(best)) best = p.axes[size_t(i)];
     return best;
 }
+
+void InputDevices::textEvent(const std::string& utf8) { typed_ += utf8; }
 
 }  // namespace eng

@@ -115,6 +115,9 @@ public:
     void padDisconnect(int slot);
     void padButtonEvent(int slot, PadButton button, bool down);
     void padAxisEvent(int slot, PadAxis axis, float value);
+    // Text typed on the keyboard (UTF-8), as a text-input back end sees it
+    // (scripts, tests); it is the frame's until the next beginFrame.
+    void textEvent(const std::string& utf8);
 
     // --- read by the game
     bool key(KeyCode k) const { return keys_.held(int(k)); }
@@ -128,6 +131,9 @@ public:
     Vec2 mousePosition() const { return mousePosition_; }
     // Wheel movement this frame: y > 0 away from the user, x > 0 to the right.
     Vec2 mouseScrollDelta() const { return mouseScroll_; }
+    // Text typed this frame through textEvent (not SDL's own text input,
+    // which reaches the UI directly).
+    const std::string& typedText() const { return typed_; }
 
     int touchCount() const { return int(touches_.size()); }
     // The i-th touch in the order the fingers came down.
@@ -203,6 +209,7 @@ private:
     Buttons<kMouseButtonCount> mouse_;
     Vec2 mousePosition_;
     Vec2 mouseScroll_;
+    std::string typed_;
 
     std::vector<TouchRecord> touches_;
     std::vector<PendingTouch> pending_;

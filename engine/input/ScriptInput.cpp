@@ -41,14 +41,17 @@ struct Tracker {
 
 class LineParser {
 public:
-    LineParser(std::vector<std::string_view> tokens, Tracker& t) : tokens_(std::move(tokens)), t_(t) {}
+    LineParser(std::vector<std::string_view> tokens, std::string_view line, Tracker& t)
+        : tokens_(std::move(tokens)), line_(line), t_(t) {}
 
     ScriptEvent parse() {
         ScriptEvent ev;
         if (word("a line") != "frame") fail("a line starts with \"frame N\", not " + quoted(tokens_[0]));
         ev.frame = frameNumber();
-        std::string_view device = word("a device after the frame number (key, mouse, touch or pad)");
-        if (device == "key")
+        std::string_view device = word("a device after the frame number (key, mouse, touch, pad or text)");
+        if (device == "text")
+            textLine(ev);
+        else if (device == "key")
             keyLine(ev);
         else if (device == "mouse")
             mouseLine(ev);
@@ -57,7 +60,7 @@ public:
         else if (device == "pad")
             padLine(ev);
         else
-            fail("unknown device " + quoted(device) + " (key, mouse, touch or pad)");
+            fail("unknown device " + quoted(device) + " (key, mouse, touch, pad or text)");
         if (pos_ < tokens_.size()) fail("unexpected " + quoted(tokens_[pos_]) + " at the end of the line");
         return ev;
     }
@@ -250,7 +253,39 @@ private:
         }
     }
 
+    // The rest of the line, in double quotes, is typed as it stands (blanks
+    // included); it holds no double quote and is valid UTF-8.
+    void textLine(ScriptEvent& ev) {
+        if (!more()) fail("missing the text to type, in double quotes, after text");
+        std::string_view rest = line_.substr(size_t(tokens_[pos_].data() - line_.data()));
+        while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.remove_suffix(1);
+        if (rest.size() < 2 || rest.front() != '"' || rest.back() != '"')
+            fail("the text to type goes in double quotes, as in text \"word\"");
+        std::string_view inner = rest.substr(1, rest.size() - 2);
+        if (inner.empty()) fail("the text to type is empty");
+        if (inner.find('"') != std::string_view::npos) fail("the text to type holds no double quote");
+        if (inner.size() > kMaxScriptTextLength)
+            fail("a typed text has at most " + std::to_string(kMaxScriptTextLength) + " bytes");
+        if (!validUtf8(inner)) fail("the text to type is not valid UTF-8");
+        ev.kind = ScriptEvent::Kind::Text;
+        ev.text = std::string(inner);
+        pos_ = tokens_.size();
+    }
+
+    static bool validUtf8(std::string_view s) {
+        for (size_t i = 0; i < s.size();) {
+            const auto c = static_cast<unsigned char>(s[i]);
+            size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+            if (n == 0 || i + n > s.size()) return false;
+            for (size_t k = 1; k < n; ++k)
+                if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+            i += n;
+        }
+        return true;
+    }
+
     std::vector<std::string_view> tokens_;
+    std::string_view line_;
     size_t pos_ = 0;
     Tracker& t_;
 };
@@ -295,7 +330,7 @@ bool parseInputScript(std::string_view text, const std::string& source, InputScr
         auto tokens = tokenize(line);
         if (tokens.empty()) continue;
         try {
-            LineParser parser(std::move(tokens), tracker);
+            LineParser parser(std::move(tokens), line, tracker);
             ScriptEvent ev = parser.parse();
             ev.line = lineNo;
             script.events.push_back(std::move(ev));
@@ -370,6 +405,7 @@ void ScriptInputBackend::play(const ScriptEvent& ev, InputDevices& devices) {
     case K::PadButtonDown: devices.padButtonEvent(padSlot_[ev.id], ev.padButton, true); break;
     case K::PadButtonUp: devices.padButtonEvent(padSlot_[ev.id], ev.padButton, false); break;
     case K::PadAxis: devices.padAxisEvent(padSlot_[ev.id], ev.padAxis, ev.value); break;
+    case K::Text: devices.textEvent(ev.text); break;
     }
 }
 

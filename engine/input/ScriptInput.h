@@ -23,6 +23,7 @@ struct ScriptEvent {
         MouseMove, MouseDown, MouseUp, MouseWheel,
         TouchDown, TouchMove, TouchUp, TouchCancel,
         PadConnect, PadDisconnect, PadButtonDown, PadButtonUp, PadAxis,
+        Text,
     };
     int64_t frame = 0;  // 1 is the first frame the script sees
     int line = 0;
@@ -36,6 +37,7 @@ struct ScriptEvent {
     PadAxis padAxis = PadAxis::LeftX;
     float value = 0;
     std::string name;    // of a connecting pad
+    std::string text;    // typed (UTF-8)
 };
 
 struct InputScript {
@@ -49,6 +51,7 @@ constexpr int kMaxScriptPads = InputDevices::kMaxPads;
 constexpr float kMaxScriptCoordinate = 100'000.0f;
 constexpr size_t kMaxScriptBytes = 4u << 20;
 constexpr size_t kMaxPadNameLength = 100;
+constexpr size_t kMaxScriptTextLength = 200;  // bytes of one typed text
 
 // `source` names the text in errors ("name:LINE: ...").
 bool parseInputScript(std::string_view text, const std::string& source, InputScript& out, std::string& error);

@@ -290,6 +290,8 @@ void EventSystem::processNavigation() {
 void EventSystem::process() {
     typed_ += pendingTyped_;
     pendingTyped_.clear();
+    // Text a device back end typed (an input script) joins the window's.
+    typed_ += Input::devices().typedText();
 
     // A selected control that used the frame's keys (a text field taking
     // Return) keeps them from navigation.

@@ -39,7 +39,7 @@ public:
 
     // At volume 1 for NORMAL, 0.05 for the other types.
     void playSound(int soundType);
-    void playSound(int soundType, float volume);
+    virtual void playSound(int soundType, float volume);
     // Fades the voice out (a queued request plays after it).
     void stopSound();
     // Silences the voice until ForcePlayAfterMute.

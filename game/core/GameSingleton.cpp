@@ -589,6 +589,7 @@ void GameSingleton::InitEnigmas() {
 
 // --- cursor pictures
 
+void GameSingleton::PointerMouseEnter(const std::string& name, eng::Color color) { ChangeCursor(name, color); }
 void GameSingleton::PointerMouseExit() { ChangeCursor("cursor_normal", eng::Color::white()); }
 
 // The colour changes nothing that is shown.

@@ -127,6 +127,7 @@ public:
     // start has set it from its saved flag.
     eng::Routine ForceKinematic(PosessibleComponent* pc);
 
+    void PointerMouseEnter(const std::string& name, eng::Color color);
     void PointerMouseExit();
     void ChangeCursor(const std::string& name, eng::Color color);
 

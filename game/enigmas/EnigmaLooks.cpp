@@ -171,6 +171,19 @@ void CandleKitchenComponent::update() {
 
 // --- ColliderBoxComponent
 
+namespace {
+
+// The sprite of a possessable object's glow: that of its "glowEffectComponent",
+// else of its child "Glow"; null without one.
+eng::SpriteRenderer* glowSpriteOf(eng::GameObject& possessable) {
+    if (eng::Component* glow = possessable.getComponentInChildren("glowEffectComponent", true))
+        if (auto* sprite = glow->gameObject()->getComponent<eng::SpriteRenderer>()) return sprite;
+    eng::Transform* child = possessable.transform()->find("Glow");
+    return child ? child->gameObject()->getComponent<eng::SpriteRenderer>() : nullptr;
+}
+
+}  // namespace
+
 void ColliderBoxComponent::onTriggerStay2D(eng::Collider2D* other) { place(other, true); }
 void ColliderBoxComponent::onTriggerExit2D(eng::Collider2D* other) { place(other, false); }
 
@@ -179,12 +192,12 @@ void ColliderBoxComponent::place(eng::Collider2D* other, bool behind) {
     eng::Transform* parent = other->transform()->parent();
     if (!parent || !parent->gameObject()->compareTag("Posessible")) return;
     eng::GameObject* object = parent->gameObject();
-    if (auto* p = object->getComponent<PosessibleComponent>()) Velmor::ReactorLinks::setDisablePutGlowInFront()(*p, behind);
+    if (auto* p = object->getComponent<PosessibleComponent>()) p->disablePutGlowInFront = behind;
     const char* layer = behind ? "Background" : "Foreground";
     const int id = eng::SortingLayers::idFromName(layer);
     auto put = [&](eng::SpriteRenderer* r) {
         if (r && r->sortingLayerID() != id) r->setSortingLayerName(layer);
     };
     if (eng::Transform* sprite = parent->find("ObjSprite")) put(sprite->gameObject()->getComponent<eng::SpriteRenderer>());
-    put(Velmor::ReactorLinks::glowSprite()(*object));
+    put(glowSpriteOf(*object));
 }

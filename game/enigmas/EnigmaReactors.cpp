@@ -5,9 +5,10 @@
 #include "engine/scene/Registry.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
-#include "game/enigmas/ReactorLinks.h"
+#include "game/enigmas/ActionComponent.h"
+#include "game/interface/MessageBoxComponent.h"
+#include "game/player/PossessorComponent.h"
 
-using Velmor::ReactorLinks;
 
 VELMOR_COMPONENT(activeObjectComponent, "activeObjectComponent", "Component") {
     c.field("objectsToActivate", &activeObjectComponent::objectsToActivate);
@@ -75,7 +76,7 @@ void activeObjectComponent::start() {
     boxes_.reserve(objectsToActivate.size());
     for (const auto& ref : objectsToActivate) {
         eng::GameObject* go = ref.get();
-        boxes_.emplace_back(go ? go->getComponent("MessageBoxComponent") : nullptr);
+        boxes_.emplace_back(go ? go->getComponent<MessageBoxComponent>() : nullptr);
     }
 }
 
@@ -83,7 +84,7 @@ void activeObjectComponent::update() { activation(); }
 
 bool activeObjectComponent::condition() {
     if (EnigmaComponent* e = enigma.get())
-        return e->trigger != inverseEnigma && (!onlyFirstActivation || ReactorLinks::firstActivation()(*e));
+        return e->trigger != inverseEnigma && (!onlyFirstActivation || e->firstActivation);
     // Without the enigma object there is no first solve to see.
     return gdm_.solved(enigmaName) != inverseEnigma && !onlyFirstActivation;
 }
@@ -96,7 +97,7 @@ void activeObjectComponent::activation() {
             eng::GameObject* go = objectsToActivate[i].get();
             if (!go) continue;
             // An object being described is switched once its box has closed.
-            if (eng::Component* box = boxes_[i].get(); box && ReactorLinks::lookOpen()(*box)) continue;
+            if (MessageBoxComponent* box = boxes_[i].get(); box && box->BoxOn()) continue;
             go->setActive(!inverse);
         }
     } else if (!doNothingIfEnigmaIsNotTrigger) {
@@ -200,16 +201,16 @@ void DestroyObjectWhenEnigmaOK::lateUpdate() {
 void DestroyObjectWhenEnigmaOK::tryToDestroy() {
     if (gameObject()->destroying() || !manager.solved(EnigmaName)) return;
     if (PosessibleComponent* p = posessible.get()) {
-        if (ReactorLinks::possessorOf()(*p)) {
+        if (PossessorComponent* by = p->Possessor(); by && by->Possessed() == p) {
             // The ghost drops it first; the object goes once the drop is over.
             if (!unpossess) {
                 unpossess = true;
-                ReactorLinks::removePossessor()(*p);
+                p->RemovePossessor();
             }
             return;
         }
         if (destroyObjectTriggEnigma)
-            if (EnigmaComponent* other = enigmaComponentToTrigger.get()) ReactorLinks::activTrigg()(*other);
+            if (EnigmaComponent* other = enigmaComponentToTrigger.get()) other->activTrigg();
         if (!delayDestroy) {
             eng::destroy(gameObject());
         } else if (!isDelayed) {
@@ -235,22 +236,25 @@ eng::Routine DestroyObjectWhenEnigmaOK::DelayDestroy() {
 
 void DisableMessageBoxComponent::start() {
     gdm.takeRunningGame();
-    m = gameObject()->getComponent("MessageBoxComponent");
+    m = gameObject()->getComponent<MessageBoxComponent>();
 }
 
 void DisableMessageBoxComponent::update() {
-    if (eng::Component* box = m.get(); box && gdm.solved(enigma)) ReactorLinks::disableLook()(*box);
+    if (MessageBoxComponent* box = m.get(); box && gdm.solved(enigma)) box->messageBoxDisabled = true;
 }
 
 void RemoveActionIdIfEnigmaTrigger::start() {
     gdm.takeRunningGame();
-    a = gameObject()->getComponent("ActionComponent");
+    a = gameObject()->getComponent<ActionComponent>();
 }
 
 void RemoveActionIdIfEnigmaTrigger::update() {
-    eng::Component* action = a.get();
+    ActionComponent* action = a.get();
     if (!action || !gdm.solved(enigma)) return;
-    if (ReactorLinks::clearPrecTriggMessage()(*action)) setEnabled(false);
+    if (!action->idMessagePrecTriggOk.empty()) {
+        action->idMessagePrecTriggOk.clear();
+        setEnabled(false);
+    }
 }
 
 // --- FadeOnEnigmaTrigger

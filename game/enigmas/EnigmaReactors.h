@@ -20,6 +20,9 @@
 #include "game/enigmas/EnigmaWatch.h"
 #include "game/player/PosessibleComponent.h"
 
+class ActionComponent;
+class MessageBoxComponent;
+
 // Every frame: switches `objectsToActivate` on (off with `inverse`) while
 // its condition holds, and the other way while it fails (unless
 // `doNothingIfEnigmaIsNotTrigger`). The condition reads the enigma object
@@ -47,7 +50,7 @@ private:
     bool condition();
     Velmor::GameDataLink gdm_;
     // The description component of each object of objectsToActivate, or empty.
-    std::vector<eng::Ref<eng::Component>> boxes_;
+    std::vector<eng::Ref<MessageBoxComponent>> boxes_;
 };
 
 // Every frame while `enigma` is solved (unsolved with `ifEnigmaAbsent`):
@@ -131,7 +134,7 @@ public:
     std::string enigma;
     Velmor::GameDataLink gdm;
     // The object's description component ("MessageBoxComponent").
-    eng::Ref<eng::Component> m;
+    eng::Ref<MessageBoxComponent> m;
 
     void start() override;
     void update() override;
@@ -143,7 +146,7 @@ public:
 class RemoveActionIdIfEnigmaTrigger : public DisableMessageBoxComponent {
 public:
     // The object's action ("ActionComponent").
-    eng::Ref<eng::Component> a;
+    eng::Ref<ActionComponent> a;
 
     void start() override;
     void update() override;

@@ -14,6 +14,7 @@
 #include "game/core/GameSingleton.h"
 #include "game/core/Utils.h"
 #include "game/cutscenes/CutSceneComponent.h"
+#include "game/interface/MenuComponent.h"
 #include "game/interface/MessageBoxSpeaker.h"
 #include "game/player/CursorScript.h"
 #include "game/player/GhostieComponent.h"
@@ -53,7 +54,7 @@ bool listed(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-// A bubble or the action bar is up.
+// A bubble is up, the action bar is open.
 bool boxShown() { return eng::findWithTag("MessageBox") != nullptr; }
 bool actionBarShown() { return eng::findWithTag("ActionBar") != nullptr; }
 
@@ -151,7 +152,7 @@ void PortalComponent::EnigmaUpdatedCallback(const std::string& e) {
 void PortalComponent::OnObjectPointerDown(eng::GameObject* pressed) {
     if (pressed != gameObject() || CutSceneComponent::InCutscene()) return;
     if (firstClick) return;
-    if (!mapPortal && (!isActive || isTooFar || actionBarShown() || boxShown())) return;
+    if (!mapPortal && (!isActive || isTooFar || MenuComponent::Active() || boxShown())) return;
 
     ghostObject();
     PossessorComponent* p = possessor.get();

@@ -7,11 +7,9 @@
 #include "game/core/VelmorComponent.h"
 #include "game/enigmas/EnigmaLooks.h"
 #include "game/enigmas/EnigmaWatch.h"
-#include "game/enigmas/ReactorLinks.h"
 #include "game/player/PosessibleComponent.h"
 #include "game/player/PossessorComponent.h"
 
-using Velmor::ReactorLinks;
 
 VELMOR_COMPONENT(SpawnObjectsWhenEnigmaTrigger, "SpawnObjectsWhenEnigmaTrigger", "Component") {
     c.field("prefabs", &SpawnObjectsWhenEnigmaTrigger::prefabs);
@@ -92,10 +90,11 @@ void SpawnObjectsWhenEnigmaTrigger::possess(eng::GameObject& spawned) {
     ghost->transform()->setPosition(spawned.transform()->position());
     auto* possessor = ghost->getComponent<PossessorComponent>();
     if (PosessibleComponent* carried = possessor ? possessor->Possessed() : nullptr) {
-        ReactorLinks::directUnpossess()(*carried);
-        ReactorLinks::directPossess()(*posessible, *possessor);
+        carried->directUnpossess();
+        posessible->setPossessor(possessor);
+        posessible->directPossess();
         launchPossesObjectAtIndex = -1;
     } else {
-        ReactorLinks::runPosses()(*posessible);
+        posessible->RunPosses();
     }
 }

@@ -44,7 +44,7 @@ public:
                          const std::string& tutoName, bool center, bool clickClose);
 
     // Closes the shown box when it is the tutorial `tutoName`.
-    void CloseTuto(const std::string& tutoName);
+    virtual void CloseTuto(const std::string& tutoName);
     // Waits 0.01 s, then gives the glyph its full scale.
     eng::Routine displayGlyph(eng::Ref<eng::Image> picto);
 

@@ -17,7 +17,6 @@
 #include "game/core/Utils.h"
 #include "game/core/VelmorComponent.h"
 #include "game/enigmas/EnigmaComponent.h"
-#include "game/enigmas/ReactorLinks.h"
 #include "game/interface/BoxServices.h"
 #include "game/player/CursorScript.h"
 #include "game/player/InputManager.h"
@@ -56,16 +55,6 @@ VELMOR_COMPONENT(MessageBoxComponent, "MessageBoxComponent", "Component") {
 }
 
 namespace {
-
-// The enigmas' reactors wait for an object's description to close before
-// they switch the object.
-const bool lookLinked = [] {
-    Velmor::ReactorLinks::lookOpen() = [](eng::Component& box) {
-        auto* b = dynamic_cast<MessageBoxComponent*>(&box);
-        return b && b->BoxOn();
-    };
-    return true;
-}();
 
 eng::Text* textOf(eng::GameObject* bubble, const char* child) {
     eng::Transform* t = bubble ? bubble->transform()->find(child) : nullptr;

@@ -328,6 +328,15 @@ eng::Routine CursorScript::rearmDebugToggle() {
 }
 
 void CursorScript::updateDrag() {
+    // A cancelled touch (the platform also cancels every touch on a loss of
+    // focus) ends the press without a click: no release will come for it.
+    if ((checkDrag || canDrag) && TouchInput::touchCount() > 0 &&
+        TouchInput::getTouch(0).phase == eng::TouchPhase::Canceled) {
+        checkDrag = false;
+        canDrag = false;
+        dragCounter = 0;
+        return;
+    }
     if (checkDrag && !canDrag) {
         dragCounter += 1;
         if (dragCounter > maxDragCounter) {

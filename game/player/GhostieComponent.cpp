@@ -6,6 +6,7 @@
 #include "engine/core/Time.h"
 #include "engine/path/Seeker.h"
 #include "engine/physics/Physics2D.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Registry.h"
 #include "engine/scene/World.h"
@@ -62,6 +63,13 @@ void GhostieComponent::awake() {
     if (LevelInfo* info = controller ? controller->getComponent<LevelInfo>() : nullptr) {
         const float echelle = info->echelleGhost;
         transform()->setLocalScale({echelle, echelle, echelle});
+        // The trail is sized for a ghost of scale 1.
+        if (auto* trail = gameObject()->getComponent<eng::ParticleSystem>()) {
+            particleInitStartSize = trail->startSize;
+            particleInitStartSpeed = trail->startSpeed;
+            trail->startSize = particleInitStartSize * echelle;
+            trail->startSpeed = particleInitStartSpeed * echelle;
+        }
     } else {
         // Scaled by a missing room setting the ghost would vanish: it keeps
         // the template's size.
@@ -300,7 +308,13 @@ void GhostieComponent::ForceMovementToTarget() {
         ComputeNewPosition((T - P).normalized(), d);
 }
 
-void GhostieComponent::resizeGhost(float e) { transform()->setLocalScale({e, e, e}); }
+void GhostieComponent::resizeGhost(float e) {
+    transform()->setLocalScale({e, e, e});
+    if (auto* trail = gameObject()->getComponent<eng::ParticleSystem>()) {
+        trail->startSize = particleInitStartSize * e;
+        trail->startSpeed = particleInitStartSpeed * e;
+    }
+}
 
 bool GhostieComponent::CheckIfObjectIsNear(eng::GameObject* go) const {
     if (!go) return false;

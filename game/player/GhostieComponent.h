@@ -89,7 +89,11 @@ public:
     eng::Vec3 GetTarget() const;
     // The cursor becomes the target again, with the cursor's stop distance.
     void resetTarget();
+    // Also sizes the ghost's particle trail from its size at scale 1.
     void resizeGhost(float echelle);
+    // The trail's start speed and size at scale 1, kept when the room scales the ghost.
+    float particleInitStartSpeed = 0;
+    float particleInitStartSize = 0;
     // Moves the ghost, and the carried object with it once its possession
     // animation has ended (unless blockTranslate).
     void TranslateSelf(eng::Vec3 v);

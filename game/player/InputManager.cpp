@@ -184,8 +184,15 @@ void InputManager::pollDoubleTap() {
 void InputManager::pollButtons() {
     for (int i = 0; i < kKeyCount; ++i) {
         const std::string& name = inputNames[size_t(i)];
-        if (eng::Input::getButtonDown(name) && !OnInputEvent.empty()) announce(KeyName(i), true);
-        if (eng::Input::getButtonUp(name) && !OnInputEvent.empty()) announce(KeyName(i), false);
+        const bool down = eng::Input::getButtonDown(name), up = eng::Input::getButtonUp(name);
+        // A key that stands for a tap taps where the mouse pointer is, not
+        // where the last touch happened to be.
+        if ((down || up) && KeyName(i) == KeyName::ActionRight) {
+            const eng::Vec2 m = eng::Input::mousePosition();
+            key(KeyName::ActionRight).cursorPos = eng::Vec3{m.x, m.y, 0};
+        }
+        if (down && !OnInputEvent.empty()) announce(KeyName(i), true);
+        if (up && !OnInputEvent.empty()) announce(KeyName(i), false);
     }
     const std::string& bumperName = inputNames[size_t(KeyName::Bumper)];
     if (eng::Input::getButtonDown(bumperName)) bumperLPressed = true;

@@ -25,7 +25,10 @@
 #include "game/enigmas/EnigmaComponent.h"
 #include "game/player/GhostieComponent.h"
 #include "game/player/MouseComponent.h"
-#include "game/player/PossessionServices.h"
+#include "game/core/CharacterSoundComponent.h"
+#include "game/core/SoundComponents.h"
+#include "game/interface/DisplayTutoBox.h"
+#include "game/interface/MessageBoxComponent.h"
 #include "game/player/PossessorComponent.h"
 
 VELMOR_COMPONENT(PosessibleComponent, "PosessibleComponent", "Component") {
@@ -56,7 +59,6 @@ namespace {
 constexpr std::array<const char*, 10> kMaterialNames = {"Book", "Metal", "Plastic", "Rock",  "Key",
                                                          "Amulet", "ScrewDriver", "Small", "Stick", "Tin"};
 // The surface texts of a ground's materials, in the order of its values.
-constexpr std::array<const char*, 6> kSurfaceNames = {"CARPET", "TILE", "GRASS", "GRAVEL", "WOOD", "NONE"};
 
 // The tilt: speeds up to this count as standing still, and the lean at full speed.
 constexpr float kTiltDeadSpeed = 0.3f;
@@ -85,17 +87,26 @@ void addAlpha(eng::SpriteRenderer* r, float delta) {
 
 }  // namespace
 
-std::string PossessionServices::registeredGroundSurface(eng::GameObject* ground) {
-    eng::Component* gsc = ground->getComponent("GroundSoundComponent");
-    if (!gsc || !gsc->classInfo()) return {};
-    const eng::FieldInfo* field = gsc->classInfo()->findField("materialSound");
-    if (!field) return {};
-    const nlohmann::json value = field->write(*gsc);
-    if (!value.is_number_integer()) return {};
-    const int64_t i = value.get<int64_t>();
-    if (i < 0 || i >= int64_t(kSurfaceNames.size())) return {};
-    return kSurfaceNames[size_t(i)];
+namespace {
+
+// The object's own description box shows the text key `id`.
+void showOwnMessage(eng::GameObject* object, const std::string& id) {
+    if (auto* box = object->getComponent<MessageBoxComponent>()) box->Display("", id);
 }
+
+void playVoice(eng::GameObject* character, int soundType, float volume) {
+    if (auto* voice = character ? character->getComponent<CharacterSoundComponent>() : nullptr)
+        voice->playSound(soundType, volume);
+}
+
+// The surface a ground names ("WOOD"), or empty without a GroundSoundComponent.
+// Read from its material so a ground not yet started answers too.
+std::string groundSurface(eng::GameObject* ground) {
+    auto* g = ground->getComponent<GroundSoundComponent>();
+    return g ? GroundSoundComponent::SurfaceText(g->materialSound) : std::string();
+}
+
+}  // namespace
 
 namespace {
 
@@ -281,9 +292,8 @@ void PosessibleComponent::HandleRotation() {
 // --- possession
 
 void PosessibleComponent::RunPosses() {
-    auto& services = PossessionServices::instance();
     if (possesBlocked) {
-        if (!idMess.empty() && services.showMessage) services.showMessage(gameObject(), idMess);
+        if (!idMess.empty()) showOwnMessage(gameObject(), idMess);
         return;
     }
     if (PossessorComponent* p = possessor.get()) {
@@ -316,7 +326,7 @@ void PosessibleComponent::RunPosses() {
         g->distArret = 0;
         g->Astar = false;
     }
-    if (services.playVoice) services.playVoice(player, 3, 0.5f);
+    playVoice(player, CharacterSoundComponent::POSSES, 0.5f);
     if (eng::SpriteRenderer* r = objSpriteRenderer.get()) r->setSortingLayerName("Foreground");
     if (eng::SpriteRenderer* glow = glowSprite()) {
         glow->setSortingLayerName("Foreground");
@@ -387,15 +397,15 @@ void PosessibleComponent::EndAnimPossess() {
     }
     finAnimPossess = false;
 
-    auto& services = PossessionServices::instance();
     ::GameDataManager* gdm = savedGame();
     if (gdm && !contains(gdm->CutScenes(), kTutoName))
-        if (eng::GameObject* canvas = eng::find("Canvas_UI"); canvas && services.showTutorial) {
-            tutoBox = services.showTutorial(canvas, idMessDescriptionPosessible, kTutoPosition, kTutoName, false, true);
-            gdm->UpdateCutScene(kTutoName);
-        }
-    if (!idMess.empty() && !disableMessIfPossesUnblocked && services.showMessage)
-        services.showMessage(gameObject(), idMess);
+        if (eng::GameObject* canvas = eng::find("Canvas_UI"))
+            if (auto* box = canvas->getComponent<DisplayTutoBox>()) {
+                box->Display("", idMessDescriptionPosessible, kTutoPosition, kTutoName, false, true);
+                tutoBox = box;
+                gdm->UpdateCutScene(kTutoName);
+            }
+    if (!idMess.empty() && !disableMessIfPossesUnblocked) showOwnMessage(gameObject(), idMess);
 }
 
 void PosessibleComponent::directPossess() {
@@ -464,8 +474,7 @@ void PosessibleComponent::PlayAnimUnpossess() {
     const float full = roomScale();
     if (echelle < full) {
         if (echelle == 0) {
-            auto& services = PossessionServices::instance();
-            if (GhostieComponent* g = Ghost(); g && services.playVoice) services.playVoice(g->gameObject(), 4, 0.05f);
+            if (GhostieComponent* g = Ghost()) playVoice(g->gameObject(), CharacterSoundComponent::UNPOSSES, 0.05f);
             enableDisable(0);
         }
         echelle += 0.02f;
@@ -504,8 +513,7 @@ void PosessibleComponent::EndAnimUnpossess() {
     if (PossessorComponent* p = possessor.get(); p && p->Possessed() == this) p->Unpossess();
     possessor.reset();
     finAnimUnPossess = false;
-    auto& services = PossessionServices::instance();
-    if (eng::Component* box = tutoBox.get(); box && services.closeTutorial) services.closeTutorial(box, kTutoName);
+    if (auto* box = dynamic_cast<DisplayTutoBox*>(tutoBox.get())) box->CloseTuto(kTutoName);
 }
 
 void PosessibleComponent::directUnpossess() {
@@ -546,8 +554,7 @@ eng::AudioSource* PosessibleComponent::Audio() {
 void PosessibleComponent::onTriggerEnter2D(eng::Collider2D* other) {
     if (!other || !other->gameObject()->compareTag("SoundDetection")) return;
     if (possessor || timerSound <= kSoundInterval) return;
-    auto& services = PossessionServices::instance();
-    PlayCollisionSound(services.groundSurface ? services.groundSurface(other->gameObject()) : std::string());
+    PlayCollisionSound(groundSurface(other->gameObject()));
 }
 
 std::string PosessibleComponent::collisionClipPath(const std::string& surface) const {

@@ -108,9 +108,9 @@ public:
     virtual void directUnpossess();
     // Starts the release animation (nothing during the possession animation).
     void RemovePossessor() { RemovePossessor(false); }
-    void RemovePossessor(bool isKinematic);
+    virtual void RemovePossessor(bool isKinematic);
     // Takes the object up again without animation; the possessor must be set.
-    void directPossess();
+    virtual void directPossess();
     // The object and portal locks under the object's key: 0 takes, 1 releases.
     void enableDisable(int mode);
     // The object's audio source, found on first use (null without one).

@@ -31,6 +31,7 @@ void expectSame(const ScriptEvent& got, const ScriptEvent& want) {
     EXPECT_EQ(got.padAxis, want.padAxis);
     EXPECT_FLOAT_EQ(got.value, want.value);
     EXPECT_EQ(got.name, want.name);
+    EXPECT_EQ(got.text, want.text);
 }
 
 struct GoodCase {
@@ -67,6 +68,10 @@ TEST(InputScriptParse, GoodLines) {
         {"frame 1 pad connect\nframe 2 pad disconnect\nframe 3 pad connect",
          {.frame = 3, .kind = K::PadConnect, .name = "Scripted gamepad"}},
         {"  # a comment\n\n\tframe 2 key down A\r\n", {.frame = 2, .kind = K::KeyDown, .key = KeyCode::A}},
+        {"frame 5 text \"word\"", {.frame = 5, .kind = K::Text, .text = "word"}},
+        {"frame 5 text  \" two  words \"  # typed as they stand\r",
+         {.frame = 5, .kind = K::Text, .text = " two  words "}},
+        {"frame 5 text \"\xC3\xA9t\xC3\xA9\"", {.frame = 5, .kind = K::Text, .text = "\xC3\xA9t\xC3\xA9"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -136,6 +141,14 @@ TEST(InputScriptParse, BadLinesNameTheirLine) {
         {"frame 1 pad connect\nframe 2 pad disconnect\nframe 3 pad axis leftx 0", 3, "pad 0 is not connected"},
         {"frame 1 pad shake", 1, "expected connect, disconnect, button or axis"},
         {"frame 1 key down A\x01", 1, "control character"},
+        {"frame 1 text", 1, "missing the text to type"},
+        {"frame 1 text word", 1, "in double quotes"},
+        {"frame 1 text \"word", 1, "in double quotes"},
+        {"frame 1 text \"a#b\"", 1, "in double quotes"},
+        {"frame 1 text \"\"", 1, "the text to type is empty"},
+        {"frame 1 text \"say \"hi\"\"", 1, "holds no double quote"},
+        {"frame 1 text \"\xC3\"", 1, "not valid UTF-8"},
+        {"frame 1 text \"\xFF\xFE\"", 1, "not valid UTF-8"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -223,6 +236,22 @@ frame 9 mouse move 100 200
     EXPECT_EQ(Input::mousePosition(), (Vec2{100, 200}));
     EXPECT_TRUE(script->finished());
     EXPECT_EQ(script->frame(), 9);
+}
+
+TEST_F(ScriptPlayback, TypedTextLastsItsFrameOnly) {
+    play("frame 2 text \"ab\"\nframe 2 text \"c\"\nframe 3 key down A\n");
+    tw.frames();  // 1
+    EXPECT_EQ(Input::devices().typedText(), "");
+    tw.frames();  // 2
+    EXPECT_EQ(Input::devices().typedText(), "abc");
+    tw.frames();  // 3
+    EXPECT_EQ(Input::devices().typedText(), "");
+
+    InputScript s;
+    std::string error;
+    EXPECT_FALSE(parseInputScript("frame 1 text \"" + std::string(kMaxScriptTextLength + 1, 'x') + "\"", "long", s,
+                                  error));
+    EXPECT_NE(error.find("at most 200 bytes"), std::string::npos) << error;
 }
 
 TEST_F(ScriptPlayback, DoubleTapCountsInScriptTime) {

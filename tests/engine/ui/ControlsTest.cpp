@@ -315,6 +315,21 @@ TEST(InputField, TypedTextEditsAndRaisesItsEvents) {
     EXPECT_EQ(f->text(), "Axb");
 }
 
+TEST(InputField, TextFromADeviceBackEndIsTypedToo) {
+    // An input script types through the devices, not through SDL's text input.
+    UiStage s;
+    InputField* f = makeField(s);
+    std::vector<std::string> changes;
+    f->onValueChanged.addListener([&](std::string t) { changes.push_back(t); });
+    f->activateInputField();
+    s.queue([](InputDevices& d) { d.textEvent("ab"); });
+    s.ui->events().typeText("c");
+    s.frame();
+    s.frame();  // the devices forget it at the next frame
+    EXPECT_EQ(f->text(), "cab");
+    EXPECT_EQ(changes, (std::vector<std::string>{"c", "ca", "cab"}));
+}
+
 TEST(InputField, LimitsAndContentTypes) {
     struct Case {
         InputField::ContentType type;

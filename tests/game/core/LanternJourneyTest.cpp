@@ -30,6 +30,8 @@ struct LanternJourneyTest : leveltest::LevelWorld {
     void play(bool newGame, const std::string& expectedRoom) {
         std::string level;
         gs = startGame(newGame, &level);
+        // The journey starts once the opening scene is over.
+        if (newGame) gs->GameDataManager()->UpdateCutScene("00_01_depart_intro");
         gs->setNextLevelName(newGame ? GameDataManager::kFirstLevel : level);
         ASSERT_TRUE(loadScene("SceneLoader"));
         t.runFor(0.55f);

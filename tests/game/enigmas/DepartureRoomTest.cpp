@@ -54,6 +54,8 @@ struct DepartureRoomTest : ::testing::Test {
     GameSingleton* enterDeparture(bool newGame) {
         auto* gs = t.world.createObject("LevelHelper")->addComponent<GameSingleton>();
         const std::string level = gs->LoadGame(GameDataManager::kSaveFileName, newGame);
+        // The room as it is once the opening scene is over.
+        if (newGame) gs->GameDataManager()->UpdateCutScene("00_01_depart_intro");
         gs->setNextLevelName(level.empty() ? GameDataManager::kFirstLevel : level);
         GameManager::Instance()->Load(gs->NextLevelName());
         for (int i = 0; i < 30 && t.world.activeScene().name != "00_01_depart"; ++i) t.frames(1);
@@ -212,9 +214,12 @@ TEST_F(DepartureRoomTest, TheLanternOpensTheDoorAndIsCarriedThroughThePortalInto
     EXPECT_TRUE(portal()->firstClick);
     EXPECT_EQ(PortalComponent::currentlyActive.get(), portal());
     EXPECT_TRUE(possessor->unpossessDisabled);
+    // The ghost's passing voice, once the voice it was speaking has faded.
     auto* voice = t.world.findWithTag("Player")->getComponent<eng::AudioSource>();
+    const std::string passing = "Assets/sounds/Sounds FX/Voices/ghost_pass_01.wav";
+    for (int i = 0; i < 40 && !(voice->clip && voice->clip->path == passing); ++i) t.frames(1);
     ASSERT_TRUE(voice->clip);
-    EXPECT_EQ(voice->clip->path, "Assets/sounds/Sounds FX/Voices/ghost_pass_01.wav") << "the ghost's passing voice";
+    EXPECT_EQ(voice->clip->path, passing);
     for (int i = 0; i < 400 && t.world.activeScene().name != "01_01_hall"; ++i) t.frames(1);
     ASSERT_EQ(t.world.activeScene().name, "01_01_hall");
     t.frames(2);

@@ -273,12 +273,6 @@ TEST_F(CandleTest, ARoomEnteredAfterTheSolveSetsTheLightAtOnce) {
 // --- ColliderBoxComponent
 
 TEST_F(EnigmaLooksTest, APossessableObjectInTheNicheIsDrawnBehind) {
-    std::vector<std::pair<std::string, bool>> glowCalls;
-    ReactorLinks::setDisablePutGlowInFront() = [&](PosessibleComponent& p, bool disabled) {
-        glowCalls.emplace_back(p.gameObject()->name(), disabled);
-        // Left on, the free object would bring its glow to the front again.
-        p.disablePutGlowInFront = disabled;
-    };
     enter(R"(
         {"name": "niche", "position": [0, 0, 0],
          "components": [{"type": "BoxCollider2D", "isTrigger": true, "size": [2, 2]}, {"type": "ColliderBoxComponent"}]},
@@ -296,8 +290,9 @@ TEST_F(EnigmaLooksTest, APossessableObjectInTheNicheIsDrawnBehind) {
     auto layer = [&](const char* child) {
         return vase->transform()->find(child)->gameObject()->getComponent<eng::SpriteRenderer>()->sortingLayerName();
     };
+    auto* possessable = vase->getComponent<PosessibleComponent>();
     t.frames(3);
-    EXPECT_TRUE(glowCalls.empty());
+    EXPECT_FALSE(possessable->disablePutGlowInFront);
     EXPECT_EQ(t.find("stone")->transform()->find("rock")->gameObject()->getComponent<eng::SpriteRenderer>()->sortingLayerName(),
               "Foreground")
         << "not possessable: left alone";
@@ -306,14 +301,13 @@ TEST_F(EnigmaLooksTest, APossessableObjectInTheNicheIsDrawnBehind) {
     t.frames(3);
     EXPECT_EQ(layer("ObjSprite"), "Background");
     EXPECT_EQ(layer("Glow"), "Background");
-    ASSERT_FALSE(glowCalls.empty());
-    EXPECT_EQ(glowCalls.back(), (std::pair<std::string, bool>{"vase", true}));
+    EXPECT_TRUE(possessable->disablePutGlowInFront) << "else the free object brings its glow to the front again";
 
     vase->transform()->setPosition({5, 0, 0});
     t.frames(3);
     EXPECT_EQ(layer("ObjSprite"), "Foreground");
     EXPECT_EQ(layer("Glow"), "Foreground");
-    EXPECT_EQ(glowCalls.back(), (std::pair<std::string, bool>{"vase", false}));
+    EXPECT_FALSE(possessable->disablePutGlowInFront);
 }
 
 }  // namespace

@@ -8,24 +8,34 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Registry.h"
 #include "game/core/VelmorComponent.h"
+#include "game/enigmas/ActionComponent.h"
 #include "game/enigmas/EnigmaReactors.h"
+#include "game/interface/MessageBoxComponent.h"
 #include "game/player/PosessibleComponent.h"
 #include "tests/game/enigmas/ReactorTestSupport.h"
 
 namespace {
 
-using Velmor::ReactorLinks;
 
 constexpr const char* kEnigma = "00_01_depart_E01";
 constexpr const char* kOther = "00_01_depart_E02";
 
-// Stand-ins for the description box and the action of an object, with the
-// scene fields the reactors reach through the registry.
-struct TestLookBox : eng::Component {
-    bool messageBoxDisabled = false;
+// The description box and the action of an object, quiet: no bubble is
+// built and nothing is looked up.
+struct TestLookBox : MessageBoxComponent {
+    void start() override {}
+    void update() override {}
 };
-struct TestAction : eng::Component {
-    std::string idMessagePrecTriggOk;
+struct TestAction : ActionComponent {
+    void start() override {}
+    void update() override {}
+};
+// A possessable object that writes down each drop asked of it.
+struct CountingPosessible : PosessibleComponent {
+    int* drops = nullptr;
+    void RemovePossessor(bool) override {
+        if (drops) ++*drops;
+    }
 };
 // Switches its target back on every frame.
 struct Stubborn : eng::Component {
@@ -37,12 +47,9 @@ struct Stubborn : eng::Component {
 
 }  // namespace
 
-VELMOR_COMPONENT(TestLookBox, "TestLookBox", "MessageBoxComponent") {
-    c.field("messageBoxDisabled", &TestLookBox::messageBoxDisabled);
-}
-VELMOR_COMPONENT(TestAction, "TestAction", "ActionComponent") {
-    c.field("idMessagePrecTriggOk", &TestAction::idMessagePrecTriggOk);
-}
+VELMOR_COMPONENT(TestLookBox, "TestLookBox", "MessageBoxComponent") {}
+VELMOR_COMPONENT(TestAction, "TestAction", "ActionComponent") {}
+VELMOR_COMPONENT(CountingPosessible, "CountingPosessible", "PosessibleComponent") {}
 VELMOR_COMPONENT(Stubborn, "Stubborn", "Component") { c.field("target", &Stubborn::target); }
 
 namespace {
@@ -119,44 +126,39 @@ TEST_F(ReactorsTest, ActiveObjectsFollowTheStateBothWaysDuringAVisit) {
 }
 
 TEST_F(ReactorsTest, FirstActivationNeedsTheEnigmaObject) {
-    bool first = false;
-    ReactorLinks::firstActivation() = [&](const EnigmaComponent&) { return first; };
     solve(kEnigma);
     const std::string objects = std::string(R"({"name": "spark", "active": false},
         {"name": "switch", "components": [{"type": "activeObjectComponent", "objectsToActivate": ["spark"], "enigmaName": ")") +
                                 kEnigma + R"(", "onlyFirstActivation": true}]})";
     // Without the enigma object the first-solve condition never holds.
     enter(objects);
-    first = true;
     t.frames(2);
     EXPECT_FALSE(active("spark"));
 
     enter(objects + R"(, {"name": ")" + kEnigma + R"(", "components": [{"type": "EnigmaComponent"}]})");
-    first = false;
+    auto* enigma = get<EnigmaComponent>(kEnigma);
     t.frames(2);
+    EXPECT_FALSE(enigma->firstActivation);
     EXPECT_FALSE(active("spark")) << "solved before this visit";
-    first = true;
+    enigma->firstActivation = true;
     t.frames(1);
     EXPECT_TRUE(active("spark"));
 }
 
 TEST_F(ReactorsTest, AnObjectBeingDescribedIsSwitchedOnceItsBoxCloses) {
-    bool open = true;
-    ReactorLinks::lookOpen() = [&](eng::Component& box) {
-        EXPECT_EQ(box.gameObject()->name(), "ghost-painting");
-        return open;
-    };
     enter(std::string(R"({"name": "ghost-painting", "components": [{"type": "TestLookBox"}]},
         {"name": "switch", "components": [{"type": "activeObjectComponent", "objectsToActivate": ["ghost-painting"],
             "enigmaName": ")") +
           kEnigma + R"(", "inverse": true}]})");
     ASSERT_EQ(loadErrors, 0);
+    auto* box = get<TestLookBox>("ghost-painting");
+    box->boxOn = true;
     t.frames(2);
     EXPECT_TRUE(active("ghost-painting"));
     solve(kEnigma);
     t.frames(3);
     EXPECT_TRUE(active("ghost-painting"));
-    open = false;
+    box->boxOn = false;
     t.frames(1);
     EXPECT_FALSE(active("ghost-painting"));
 }
@@ -267,12 +269,12 @@ struct DestroyTest : ReactorsTest {
     reactortest::CarryingPossessor* possessor = nullptr;
     int drops = 0;
     void enterRoom(const std::string& fields, bool possessable) {
-        ReactorLinks::removePossessor() = [this](PosessibleComponent&) { ++drops; };
-        enter(std::string(R"({"name": "candle", "components": [)") + (possessable ? R"({"type": "PosessibleComponent"}, )" : "") +
+        enter(std::string(R"({"name": "candle", "components": [)") + (possessable ? R"({"type": "CountingPosessible"}, )" : "") +
                   R"({"type": "DestroyObjectWhenEnigmaOK", "EnigmaName": ")" + kEnigma + "\"" + fields + R"(}]},
               {"name": ")" + kOther + R"(", "components": [{"type": "EnigmaComponent"}]})",
               [this] { possessor = t.find("ghostie")->addComponent<reactortest::CarryingPossessor>(); });
         ASSERT_EQ(loadErrors, 0);
+        if (auto* candle = get<CountingPosessible>("candle")) candle->drops = &drops;
     }
 };
 

@@ -15,7 +15,9 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Canvas.h"
 #include "game/core/CharacterSoundComponent.h"
+#include "game/interface/MenuComponent.h"
 #include "game/player/CursorScript.h"
 #include "game/player/MouseComponent.h"
 #include "tests/engine/audio/AudioTestSupport.h"
@@ -218,7 +220,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Ignored{"locked", [](PortalTest& t) { t.portal()->isActive = false; }},
                       Ignored{"too far", [](PortalTest& t) { t.portal()->isTooFar = true; }},
                       Ignored{"a bubble", [](PortalTest&) { eng::World::current()->createObject("b")->setTag("MessageBox"); }},
-                      Ignored{"the action bar", [](PortalTest&) { eng::World::current()->createObject("m")->setTag("ActionBar"); }},
                       Ignored{"a cut-scene", [](PortalTest&) { CutSceneComponent::inCutscene = true; }}),
     [](const auto& info) {
         std::string n = info.param.what;
@@ -226,6 +227,24 @@ INSTANTIATE_TEST_SUITE_P(
             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
         return n;
     });
+
+TEST_F(PortalTest, AnOpenActionBarHoldsThePressUntilItCloses) {
+    std::string err;
+    ASSERT_TRUE(eng::Assets::instance().openPack(std::string(VELMOR_SOURCE_DIR) + "/content/demo", err)) << err;
+    enter("Right");
+    t.world.createObject("Canvas_UI")->addComponent<eng::Canvas>();
+    MenuComponent* bar = MenuComponent::Instance();
+    ASSERT_NE(bar, nullptr);
+    bar->gameObject()->setActive(true);
+    ASSERT_TRUE(MenuComponent::Active());
+    press();
+    expectIdle();
+    bar->gameObject()->setActive(false);
+    press();
+    expectAccepted();
+    t.world.destroyAllObjects();
+    eng::Assets::instance().close();
+}
 
 TEST_F(PortalTest, OnlyPressesOnItsOwnObjectCountAndAMapPortalIgnoresOpenBoxes) {
     enter("Left");

@@ -28,7 +28,11 @@ inline constexpr const char* kRoom = "00_01_depart";
 
 // A possessor whose carried object a test chooses.
 struct CarryingPossessor : PossessorComponent {
-    void carry(PosessibleComponent* p) { possessed = p; }
+    void carry(PosessibleComponent* p) {
+        if (!p && possessed.get()) possessed.get()->setPossessor(nullptr);
+        possessed = p;
+        if (p) p->setPossessor(this);
+    }
 };
 
 class ReactorWorld : public ::testing::Test {

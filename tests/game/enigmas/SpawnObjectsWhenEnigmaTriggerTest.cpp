@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/SpriteRenderer.h"
+#include "engine/scene/Registry.h"
 #include "game/core/VelmorComponent.h"
 #include "game/enigmas/EnigmaLooks.h"
 #include "game/enigmas/SpawnObjectsWhenEnigmaTrigger.h"
@@ -12,7 +13,21 @@
 
 namespace {
 
-using Velmor::ReactorLinks;
+// Writes down what possession is asked to do.
+std::vector<std::string> possessionCalls;
+struct RecordingPosessible : PosessibleComponent {
+    void directUnpossess() override { possessionCalls.push_back("drop " + gameObject()->name()); }
+    void directPossess() override {
+        possessionCalls.push_back("take " + gameObject()->name() + " by " + Possessor()->gameObject()->name());
+    }
+    void RunPosses() override { possessionCalls.push_back("fly to " + gameObject()->name()); }
+};
+
+}  // namespace
+
+VELMOR_COMPONENT(RecordingPosessible, "RecordingPosessible", "PosessibleComponent") {}
+
+namespace {
 
 constexpr const char* kPower = "00_01_depart_E01";
 
@@ -32,7 +47,7 @@ struct SpawnerTest : reactortest::ReactorWorld {
         startGame();
         lamp = makeTemplate("lamp", R"({"name": "lamp", "tag": "Posessible", "components": [
             {"type": "VelmorComponent", "objectId": "lamp", "prefabName": "lamp", "ISPOS": true},
-            {"type": "PosessibleComponent"},
+            {"type": "RecordingPosessible"},
             {"type": "ChangeSpriteSortingLayer", "sprites": [{"sprite": "lamp/ObjSprite", "sortingLayer": "Foreground", "sortingOrder": 4}]}],
             "children": [{"name": "ObjSprite", "components": [{"type": "SpriteRenderer", "sortingLayerName": "Default"}]}]})");
         book = makeTemplate("book", R"({"name": "book", "components": [{"type": "VelmorComponent", "objectId": "book", "prefabName": "book"}]})");
@@ -129,15 +144,11 @@ TEST_F(SpawnerTest, SortingLayersCanBeSwappedOnEachNewObject) {
 }
 
 TEST_F(SpawnerTest, TheGhostTakesTheNewObjectAndDropsWhatItCarriedAtOnce) {
-    std::vector<std::string> calls;
-    ReactorLinks::directUnpossess() = [&](PosessibleComponent& p) { calls.push_back("drop " + p.gameObject()->name()); };
-    ReactorLinks::directPossess() = [&](PosessibleComponent& p, PossessorComponent& by) {
-        calls.push_back("take " + p.gameObject()->name() + " by " + by.gameObject()->name());
-    };
-    ReactorLinks::runPosses() = [&](PosessibleComponent& p) { calls.push_back("fly to " + p.gameObject()->name()); };
+    std::vector<std::string>& calls = possessionCalls;
+    calls.clear();
 
     reactortest::CarryingPossessor* possessor = nullptr;
-    enter(R"({"name": "crate", "components": [{"type": "PosessibleComponent"}]},
+    enter(R"({"name": "crate", "components": [{"type": "RecordingPosessible"}]},
              {"name": "spawner", "components": [{"type": "SpawnObjectsWhenEnigmaTrigger", "positions": [[-2, 0, 0], [4, 2, 0]],
                  "launchPossesObjectAtIndex": 0}]})",
           [&] {
@@ -152,8 +163,8 @@ TEST_F(SpawnerTest, TheGhostTakesTheNewObjectAndDropsWhatItCarriedAtOnce) {
 }
 
 TEST_F(SpawnerTest, AFreeGhostFliesToTheNewObject) {
-    std::vector<std::string> calls;
-    ReactorLinks::runPosses() = [&](PosessibleComponent& p) { calls.push_back("fly to " + p.gameObject()->name()); };
+    std::vector<std::string>& calls = possessionCalls;
+    calls.clear();
     enterRoom(R"(, "launchPossesObjectAtIndex": 0)");
     t.frames(2);
     EXPECT_EQ(calls, (std::vector<std::string>{"fly to lamp"}));

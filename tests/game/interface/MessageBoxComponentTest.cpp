@@ -3,7 +3,6 @@
 // consequences.
 #include <gtest/gtest.h>
 
-#include "game/enigmas/ReactorLinks.h"
 #include "game/interface/MessageBoxSpeaker.h"
 #include "tests/game/interface/BoxTestSupport.h"
 
@@ -437,9 +436,9 @@ TEST_F(MessageBoxTest, ActionsSpeakThroughTheBoxAndReactorsSeeItOpen) {
     ASSERT_EQ(speaker, static_cast<MessageBoxSpeaker*>(box));
     speaker->speak("", "00_01_depart_LookTable");
     EXPECT_EQ(textOf(box), "A bare oak table. Someone left in a hurry: the dust keeps the shape of a letter.");
-    EXPECT_TRUE(Velmor::ReactorLinks::lookOpen()(*box));
+    EXPECT_TRUE(box->BoxOn());
     box->destroyMessageBox();
-    EXPECT_FALSE(Velmor::ReactorLinks::lookOpen()(*box));
+    EXPECT_FALSE(box->BoxOn());
     speaker->setMessageBoxDisabled(true);
     EXPECT_TRUE(box->messageBoxDisabled);
 

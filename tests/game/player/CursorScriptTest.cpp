@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/physics/Collider2D.h"
@@ -308,6 +309,51 @@ TEST_F(CursorScriptTest, ASecondCursorRemovesItself) {
     EXPECT_TRUE(t.log.contains("CursorScript.Another instance found! Deleting duplicate..."));
     EXPECT_EQ(CursorScript::Instance(), cursor);
     EXPECT_EQ(t.find("Cursor2"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The platform cancels a touch (and every touch, on a loss of focus) without
+// a release: the drag it started ends there, and nothing is clicked.
+TEST_F(CursorScriptTest, ACancelledTouchEndsItsDragWithoutAClick) {
+    for (bool everyTouch : {false, true}) {
+        SCOPED_TRACE(everyTouch ? "focus lost" : "touch cancelled");
+        frameWith([](InputDevices& d) { d.touchDown(1, screenOf(2.5f, 0)); });
+        t.frames(8);
+        ASSERT_TRUE(cursor->canDrag);
+        take();
+        frameWith([=](InputDevices& d) {
+            if (everyTouch) d.cancelAllTouches();
+            else d.touchCancel(1);
+        });
+        t.frames(20);
+        const Strings after = take();
+        for (const std::string& e : after) {
+            EXPECT_NE(e.rfind("drag", 0), 0u) << e;
+            EXPECT_NE(e.rfind("up", 0), 0u) << e;
+        }
+        EXPECT_FALSE(cursor->canDrag);
+        EXPECT_FALSE(cursor->checkDrag);
+    }
+}
+
+// Return stands for a tap: it taps where the mouse pointer is, whatever
+// the last touch was.
+TEST_F(CursorScriptTest, ReturnTapsAtTheMousePointer) {
+    frameWith([](InputDevices& d) { d.touchDown(1, screenOf(-3, 0)); });
+    frameWith([](InputDevices& d) { d.touchUp(1, screenOf(-3, 0)); });
+    frameWith([](InputDevices& d) { d.mouseMoveEvent(screenOf(2.5f, 0)); });
+    take();
+    frameWith([](InputDevices& d) { d.keyEvent(eng::KeyCode::Return, true); });
+    Strings e = take();
+    EXPECT_NE(std::find(e.begin(), e.end(), "down vase"), e.end()) << ::testing::PrintToString(e);
+    EXPECT_NEAR(at().x, 2.5f, 1e-3);
+    EXPECT_NEAR(at().y, 0, 1e-3);
+    frameWith([](InputDevices& d) { d.keyEvent(eng::KeyCode::Return, false); });
+    e = take();
+    EXPECT_NE(std::find(e.begin(), e.end(), "up vase"), e.end()) << ::testing::PrintToString(e);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "engine/core/Time.h"
 #include "engine/scene/Registry.h"
 #include "game/core/LevelInfo.h"
+#include "game/core/SoundComponents.h"
 #include "game/player/MouseComponent.h"
 #include "tests/game/player/PossessionTestSupport.h"
 
@@ -235,15 +236,13 @@ TEST_F(PosessibleTest, LandingOnASoundingGroundPlaysItsClipAtMostEveryHalfSecond
     std::string err;
     ASSERT_TRUE(eng::Assets::instance().openPack(std::string(VELMOR_SOURCE_DIR) + "/tests/fixtures/pack-objects", err))
         << err;
-    PossessionServices::instance().groundSurface = [](eng::GameObject* g) {
-        return g->name() == "lawn" ? std::string("GRASS") : std::string("WOOD");
-    };
     auto* source = lantern->Audio();
     ASSERT_NE(source, nullptr);
     auto* ground = t.world.createObject("lawn");
     ground->setTag("SoundDetection");
     ground->transform()->setPosition({20, 0, 0});
     ground->addComponent<eng::BoxCollider2D>()->setTrigger(true);
+    ground->addComponent<GroundSoundComponent>()->materialSound = GroundSoundComponent::ObjectMaterialSound::Grass;
     t.runFor(0.6f);
     auto land = [&] {
         ground->transform()->setPosition({3, -2, 0});
@@ -273,7 +272,7 @@ TEST_F(PosessibleTest, LandingOnASoundingGroundPlaysItsClipAtMostEveryHalfSecond
     lift();
     t.runFor(0.6f);
     lantern->materialSound = Material::Metal;
-    ground->setName("boards");
+    ground->getComponent<GroundSoundComponent>()->materialSound = GroundSoundComponent::ObjectMaterialSound::Wood;
     land();
     EXPECT_EQ(source->clip, nullptr) << "Metal_WOOD.wav is not in the bundle: nothing plays";
     eng::Assets::instance().close();
@@ -357,7 +356,7 @@ TEST_F(PosessibleTest, TheFirstPossessionTutorialShowsOnceAndItsReleaseClosesIt)
     const auto& played = gs->GameDataManager()->CutScenes();
     EXPECT_EQ(std::count(played.begin(), played.end(), "tutoPosessible"), 0);
 
-    t.world.createObject("Canvas_UI");
+    recordTutorials(t.world.createObject("Canvas_UI"));
     carryLantern();
     EXPECT_EQ(tutorials.size(), 1u);
     EXPECT_EQ(std::count(played.begin(), played.end(), "tutoPosessible"), 1);

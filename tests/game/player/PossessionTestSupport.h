@@ -20,7 +20,9 @@
 #include "game/cutscenes/CutSceneComponent.h"
 #include "game/player/GhostieComponent.h"
 #include "game/player/PosessibleComponent.h"
-#include "game/player/PossessionServices.h"
+#include "game/core/CharacterSoundComponent.h"
+#include "game/interface/DisplayTutoBox.h"
+#include "game/interface/MessageBoxComponent.h"
 #include "game/player/PossessorComponent.h"
 #include "tests/game/player/PlayerTestSupport.h"
 
@@ -63,44 +65,65 @@ constexpr const char* kRoom = R"({"objects": [
 
 class PossessionWorld : public playertest::PlayerWorld {
 protected:
+    // The room loaded; a fixture may give the lantern another component.
+    virtual std::string room() const { return kRoom; }
     void SetUp() override {
         PlayerWorld::SetUp();
         Utils::resetCaller();
         CutSceneComponent::Reset();
-        savedServices_ = PossessionServices::instance();
-        auto& s = PossessionServices::instance();
-        s.showMessage = [this](eng::GameObject* o, const std::string& id) { messages.push_back(o->name() + ":" + id); };
-        s.showTutorial = [this](eng::GameObject* canvas, const std::string& id, eng::Vec3 pos, const std::string& name,
-                                bool center, bool clickClose) -> eng::Component* {
-            tutorials.push_back(id + "@" + std::to_string(int(pos.x)) + "," + std::to_string(int(pos.y)) + " " + name +
-                                (center ? " centred" : "") + (clickClose ? " tap-closes" : ""));
-            return canvas->addComponent<TutoBoxStandIn>();
-        };
-        s.closeTutorial = [this](eng::Component*, const std::string& name) { closed.push_back(name); };
-        s.playVoice = [this](eng::GameObject* who, int type, float volume) {
-            voices.push_back(who->name() + " " + std::to_string(type) + " " + std::to_string(volume).substr(0, 4));
-        };
-
         gs = t.world.createObject("LevelHelper")->addComponent<GameSingleton>();
         gs->LoadGame(GameDataManager::kSaveFileName, true);
         gs->_currentLevelName = "00_01_depart";
-        ASSERT_EQ(t.load(kRoom), 0);
+        ASSERT_EQ(t.load(room()), 0);
         t.frames(1);
         lantern = t.find("lantern")->getComponent<PosessibleComponent>();
         ghostObj = t.find("ghostie");
         possessor = ghostObj->getComponent<PossessorComponent>();
         ghost = ghostObj->getComponent<GhostieComponent>();
         body = lantern->gameObject()->getComponent<eng::Rigidbody2D>();
+        // The real boxes and voice, with what they are asked to show and play written down.
+        lantern->gameObject()->addComponent<RecordingBox>()->log = &messages;
+        recordTutorials(t.find("Canvas_UI"));
+        ghostObj->addComponent<RecordingVoice>()->log = &voices;
     }
     void TearDown() override {
-        PossessionServices::instance() = savedServices_;
         Utils::resetCaller();
         CutSceneComponent::Reset();
         PlayerWorld::TearDown();
     }
 
-    // A component that stands for the tutorial box a service returned.
-    struct TutoBoxStandIn : eng::Component {};
+    struct RecordingTuto;
+    // The canvas gets a tutorial box that writes down what it shows and closes.
+    RecordingTuto* recordTutorials(eng::GameObject* canvas);
+
+    struct RecordingBox : MessageBoxComponent {
+        using MessageBoxComponent::Display;
+        void Display(const std::string&, const std::string& id) override {
+            log->push_back(gameObject()->name() + ":" + id);
+        }
+        std::vector<std::string>* log = nullptr;
+    };
+    struct RecordingTuto : DisplayTutoBox {
+        using DisplayTutoBox::Display;
+        void Display(const std::string&, const std::string& id, std::optional<eng::Vec3> pos, const std::string& name,
+                     bool center, bool clickClose) override {
+            const eng::Vec3 p = pos.value_or(eng::Vec3{});
+            shown->push_back(id + "@" + std::to_string(int(p.x)) + "," + std::to_string(int(p.y)) + " " + name +
+                             (center ? " centred" : "") + (clickClose ? " tap-closes" : ""));
+            // As the real box does, the shown box is an object tagged "MessageBox".
+            if (makesBubble) gameObject()->world()->createObject("tutoBubble")->setTag("MessageBox");
+        }
+        bool makesBubble = false;
+        void CloseTuto(const std::string& name) override { closed->push_back(name); }
+        std::vector<std::string>* shown = nullptr;
+        std::vector<std::string>* closed = nullptr;
+    };
+    struct RecordingVoice : CharacterSoundComponent {
+        void playSound(int type, float volume) override {
+            log->push_back(gameObject()->name() + " " + std::to_string(type) + " " + std::to_string(volume).substr(0, 4));
+        }
+        std::vector<std::string>* log = nullptr;
+    };
 
     // Runs frames until `done` or `max` frames; the number run.
     template <typename F>
@@ -139,9 +162,13 @@ protected:
     GhostieComponent* ghost = nullptr;
     eng::Rigidbody2D* body = nullptr;
     std::vector<std::string> messages, tutorials, closed, voices;
-
-private:
-    PossessionServices savedServices_;
 };
+
+inline PossessionWorld::RecordingTuto* PossessionWorld::recordTutorials(eng::GameObject* canvas) {
+    auto* tuto = canvas->addComponent<RecordingTuto>();
+    tuto->shown = &tutorials;
+    tuto->closed = &closed;
+    return tuto;
+}
 
 }  // namespace possessiontest

@@ -1,0 +1,163 @@
+#include "engine/render/ParticleSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <SDL.h>
+
+#include "engine/core/Time.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Registry.h"
+#include "engine/scene/Transform.h"
+
+namespace eng {
+
+namespace {
+
+float unit(std::minstd_rand& r) { return float(r() - r.min()) / float(r.max() - r.min()); }
+
+}  // namespace
+
+ParticleSystem::ParticleSystem() : random_(std::random_device{}()) {}
+ParticleSystem::~ParticleSystem() = default;
+
+void ParticleSystem::awake() {
+    if (playOnAwake) play();
+}
+
+void ParticleSystem::update() { simulate(Time::deltaTime()); }
+
+void ParticleSystem::play() {
+    if (!emitting_) {
+        emitClock_ = 0;
+        emitCarry_ = 0;
+    }
+    emitting_ = true;
+}
+
+void ParticleSystem::stop() { emitting_ = false; }
+
+void ParticleSystem::clear() { particles_.clear(); }
+
+void ParticleSystem::emit(int count) {
+    const size_t cap = size_t(std::max(0, maxParticles));
+    if (particles_.capacity() < cap) particles_.reserve(cap);
+    const Vec3 origin = simulationSpace == Space::World ? transform()->position() : Vec3{};
+    for (int i = 0; i < count && particles_.size() < cap; ++i) {
+        const float angle = unit(random_) * 6.2831853f;
+        const Vec3 dir{std::cos(angle), std::sin(angle), 0};
+        const float r = shapeRadius > 0 ? shapeRadius * std::sqrt(unit(random_)) : 0;
+        Particle p;
+        p.position = origin + dir * r;
+        p.velocity = dir * startSpeed;
+        p.lifetime = std::max(startLifetime, 1e-3f);
+        p.size = startSize;
+        p.color = startColor;
+        particles_.push_back(p);
+    }
+}
+
+void ParticleSystem::simulate(float dt) {
+    if (dt <= 0) return;
+    // Age and move the live ones; the dead are swapped out, order is of no matter.
+    for (size_t i = 0; i < particles_.size();) {
+        Particle& p = particles_[i];
+        p.age += dt;
+        if (p.age >= p.lifetime) {
+            p = particles_.back();
+            particles_.pop_back();
+            continue;
+        }
+        p.position = p.position + p.velocity * dt;
+        ++i;
+    }
+    if (!emitting_) return;
+    float emitting = dt;
+    if (!loop) {
+        emitting = std::min(dt, std::max(0.0f, duration - emitClock_));
+        if (emitClock_ + dt >= duration) emitting_ = false;
+    }
+    emitClock_ += dt;
+    emitCarry_ += std::max(0.0f, rateOverTime) * emitting;
+    const int births = int(emitCarry_);
+    emitCarry_ -= float(births);
+    if (births > 0) emit(births);
+}
+
+Vec3 ParticleSystem::worldOf(const Particle& p) const {
+    return simulationSpace == Space::World ? p.position : transform()->transformPoint(p.position);
+}
+
+Bounds ParticleSystem::bounds() const {
+    if (particles_.empty()) return Bounds(transform()->position(), {});
+    Vec3 lo = worldOf(particles_[0]), hi = lo;
+    float pad = 0;
+    for (const Particle& p : particles_) {
+        const Vec3 w = worldOf(p);
+        lo = {std::min(lo.x, w.x), std::min(lo.y, w.y), std::min(lo.z, w.z)};
+        hi = {std::max(hi.x, w.x), std::max(hi.y, w.y), std::max(hi.z, w.z)};
+        pad = std::max(pad, p.size * 0.5f);
+    }
+    return Bounds::fromMinMax(lo - Vec3{pad, pad, 0}, hi + Vec3{pad, pad, 0});
+}
+
+void ParticleSystem::draw(DrawContext& ctx) {
+    if (particles_.empty()) return;
+    const Texture* texture = sprite ? sprite->texture.get() : nullptr;
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+    if (texture && texture->width() > 0 && texture->height() > 0) {
+        u0 = sprite->rect.x / float(texture->width());
+        v0 = sprite->rect.y / float(texture->height());
+        u1 = (sprite->rect.x + sprite->rect.width) / float(texture->width());
+        v1 = (sprite->rect.y + sprite->rect.height) / float(texture->height());
+    }
+    const size_t n = particles_.size();
+    vertices_.resize(n * 4);
+    if (indices_.size() < n * 6) {
+        const size_t from = indices_.size() / 6;
+        indices_.resize(n * 6);
+        for (size_t i = from; i < n; ++i) {
+            const int a = int(4 * i);
+            const int quad[6] = {a, a + 1, a + 2, a, a + 2, a + 3};
+            std::copy(quad, quad + 6, indices_.begin() + std::ptrdiff_t(6 * i));
+        }
+    }
+    const float ppu = ctx.view.pixelsPerUnit();
+    for (size_t i = 0; i < n; ++i) {
+        const Particle& p = particles_[i];
+        const Vec2 c = ctx.view.toOutput(worldOf(p));
+        const float h = p.size * 0.5f * ppu;
+        // Faded out over its life, so a particle ends without a pop.
+        const float fade = 1 - p.age / p.lifetime;
+        const SDL_Color col{p.color.r8(), p.color.g8(), p.color.b8(), Color{1, 1, 1, p.color.a * fade}.a8()};
+        SDL_Vertex* v = &vertices_[4 * i];
+        v[0] = {{c.x - h, c.y - h}, col, {u0, v0}};
+        v[1] = {{c.x + h, c.y - h}, col, {u1, v0}};
+        v[2] = {{c.x + h, c.y + h}, col, {u1, v1}};
+        v[3] = {{c.x - h, c.y + h}, col, {u0, v1}};
+    }
+    SDL_SetRenderDrawBlendMode(ctx.sdl, SDL_BLENDMODE_BLEND);
+    ctx.drawTriangles(texture, vertices_.data(), int(n * 4), indices_.data(), int(n * 6));
+}
+
+VELMOR_COMPONENT(ParticleSystem, "ParticleSystem", "Renderer") {
+    c.field("rateOverTime", &ParticleSystem::rateOverTime);
+    c.field("startLifetime", &ParticleSystem::startLifetime);
+    c.field("startSize", &ParticleSystem::startSize);
+    c.field("startSpeed", &ParticleSystem::startSpeed);
+    c.field("startColor", &ParticleSystem::startColor);
+    c.field("loop", &ParticleSystem::loop);
+    c.field("duration", &ParticleSystem::duration);
+    c.field("shapeRadius", &ParticleSystem::shapeRadius);
+    c.field("simulationSpace", &ParticleSystem::simulationSpace);
+    c.field("playOnAwake", &ParticleSystem::playOnAwake);
+    c.field("maxParticles", &ParticleSystem::maxParticles);
+    c.field("sprite", &ParticleSystem::sprite);
+    c.method("Play", &ParticleSystem::play);
+    c.method("Stop", &ParticleSystem::stop);
+    c.method("Clear", &ParticleSystem::clear);
+}
+
+}  // namespace eng

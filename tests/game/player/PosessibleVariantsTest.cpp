@@ -1,0 +1,204 @@
+// The possessable variants: the heavy object a weak ghost is thrown out of,
+// the rooted branch, the object that hands another to the ghost, and the
+// power shrine.
+#include <gtest/gtest.h>
+
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/scene/Transform.h"
+#include "game/enigmas/EnigmaWatch.h"
+#include "game/player/CursorScript.h"
+#include "game/player/PosessibleVariants.h"
+#include "tests/game/player/PossessionTestSupport.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// The lantern of the possession room made into another kind of object, and
+// a jar, an ordinary object, beside it.
+class VariantWorld : public possessiontest::PossessionWorld {
+protected:
+    std::string room() const override {
+        std::string r = possessiontest::kRoom;
+        const std::string plain = R"({"type": "PosessibleComponent", "materialSound": 1})";
+        r.replace(r.find(plain), plain.size(), lanternComponent());
+        const std::string stuff = R"({"name": "Stuff", "children": [)";
+        r.insert(r.find(stuff) + stuff.size(), R"(
+    {"name": "jar", "tag": "Posessible", "position": [-3, -2, 0],
+     "components": [{"type": "Rigidbody2D", "gravityScale": 0}, {"type": "BoxCollider2D", "size": [0.5, 1]},
+                    {"type": "VelmorComponent", "objectId": "jar", "prefabName": "jar", "ISPOS": true},
+                    {"type": "PosessibleComponent"}]},)");
+        return r;
+    }
+    virtual std::string lanternComponent() const = 0;
+
+    template <typename F>
+    float secondsUntil(F done, float max = 10) {
+        float s = 0;
+        while (!done() && s < max) {
+            t.frames(1);
+            s += 0.02f;
+        }
+        return s;
+    }
+};
+
+// --- BigPosessibleComponent
+
+class HeavyTest : public VariantWorld {
+protected:
+    std::string lanternComponent() const override {
+        return R"({"type": "BigPosessibleComponent", "idMessageSoul": "heavy_inside", "idMessageSoulLess": "heavy_too_weak"})";
+    }
+};
+
+TEST_F(HeavyTest, AWeakGhostIsThrownOutWithItsMessagesAndCarriesAgainAfterwards) {
+    lantern->possesBlocked = true;
+    lantern->RunPosses();
+    EXPECT_FALSE(lantern->possesBlocked) << "a heavy object can always be entered";
+    EXPECT_TRUE(ghost->blockTranslate) << "the object stays where it is";
+    runUntil([&] { return !lantern->animPossess && !lantern->finAnimPossess; });
+    EXPECT_EQ(messages, Strings{"lantern:heavy_inside"});
+
+    const float held = secondsUntil([&] { return lantern->animUnPossess; });
+    EXPECT_NEAR(held, 0.5f, 0.05f) << "thrown out half a second after the possession";
+    runUntil([&] { return !lantern->animUnPossess && !lantern->finAnimUnPossess; });
+    EXPECT_FALSE(ghost->blockTranslate);
+    EXPECT_EQ(possessor->Possessed(), nullptr);
+    EXPECT_EQ(messages.size(), 1u);
+    const float later = secondsUntil([&] { return messages.size() == 2; });
+    EXPECT_NEAR(later, 0.5f, 0.05f);
+    EXPECT_EQ(messages.back(), "lantern:heavy_too_weak");
+
+    auto* jar = t.find("jar")->getComponent<PosessibleComponent>();
+    jar->RunPosses();
+    runUntil([&] { return !jar->animPossess && !jar->finAnimPossess; });
+    EXPECT_EQ(possessor->Possessed(), jar) << "the weak ghost carries other objects again";
+}
+
+TEST_F(HeavyTest, AStrongGhostCarriesIt) {
+    ghost->strongSoul = true;
+    carryLantern();
+    t.runFor(1);
+    EXPECT_EQ(possessor->Possessed(), lantern) << "strong: carried like any other";
+    EXPECT_FALSE(ghost->blockTranslate);
+}
+
+TEST_F(HeavyTest, WithoutAMessageTheThrowOutStillGivesTheGhostBack) {
+    static_cast<BigPosessibleComponent*>(lantern)->idMessageSoulLess.clear();
+    lantern->RunPosses();
+    runUntil([&] { return !lantern->animPossess && !lantern->finAnimPossess; });
+    t.runFor(2);
+    EXPECT_EQ(possessor->Possessed(), nullptr);
+    EXPECT_FALSE(ghost->blockTranslate);
+}
+
+// --- PosessibleBranchComponent
+
+class BranchTest : public VariantWorld {
+protected:
+    std::string lanternComponent() const override {
+        return R"({"type": "PosessibleBranchComponent", "enigmaBranchOut": "00_01_depart_E05"})";
+    }
+    PosessibleBranchComponent* branch() { return static_cast<PosessibleBranchComponent*>(lantern); }
+};
+
+TEST_F(BranchTest, AWeakGhostsBranchIsPinned) {
+    body->setVelocity({3, 1});
+    t.frames(1);
+    EXPECT_EQ(lantern->transform()->position(), PosessibleBranchComponent::kHeldPosition);
+    EXPECT_EQ(body->velocity(), (eng::Vec2{0, 0}));
+}
+
+TEST_F(BranchTest, PulledSevenUnitsAwayAfterASecondItIsTornOut) {
+    ghost->strongSoul = true;
+    lantern->gameObject()->getComponent<VelmorComponent>()->originLevel = "00_01_depart";
+    branch()->originPosition = {3, -2, -4};
+    carryLantern();
+    EXPECT_TRUE(ghost->disabled) << "the ghost stays in the branch";
+    EXPECT_TRUE(branch()->HoldsStuffAround());
+    eng::GameObject* cursor = CursorScript::Instance()->gameObject();
+    const eng::Vec3 at = lantern->transform()->position();
+    cursor->transform()->setPosition({at.x - 7, at.y, -1});
+    t.runFor(0.5f);
+    EXPECT_FALSE(Velmor::isSolved(*gs->GameDataManager(), "00_01_depart_E05")) << "not before a second";
+    t.runFor(0.7f);
+    EXPECT_FALSE(ghost->disabled) << "freed";
+    EXPECT_FALSE(branch()->GoDistance());
+}
+
+TEST_F(BranchTest, InAnotherRoomTheBranchIsRecordedTornOut) {
+    ghost->strongSoul = true;
+    lantern->gameObject()->getComponent<VelmorComponent>()->originLevel = "01_01_hall";
+    carryLantern();
+    t.runFor(1.2f);
+    EXPECT_TRUE(Velmor::isSolved(*gs->GameDataManager(), "00_01_depart_E05"));
+    EXPECT_FALSE(ghost->disabled);
+    EXPECT_FALSE(branch()->HoldsStuffAround());
+}
+
+// --- PosessiblePowerComponent
+
+class ShrineTest : public VariantWorld {
+protected:
+    std::string lanternComponent() const override {
+        return std::string(R"({"type": "PosessiblePowerComponent", "enigmaName": ")") + enigma() +
+               R"(", "idMessDescriptionPouvoir": "power_vision_desc", "achievementUnlocked": 8})";
+    }
+    virtual std::string enigma() const { return GhostieComponent::ENIGMA_NAME_VISION; }
+    void SetUp() override {
+        VariantWorld::SetUp();
+        t.find("Canvas_UI")->getComponent<RecordingTuto>()->makesBubble = true;
+    }
+    void possessShrine() {
+        auto* bar = t.world.createObject("bar");
+        bar->setTag("ActionBar");
+        lantern->RunPosses();
+        t.frames(1);
+        EXPECT_EQ(t.find("bar"), nullptr) << "the action bar goes at once";
+        secondsUntil([&] { return !tutorials.empty(); }, 5);
+    }
+};
+
+TEST_F(ShrineTest, ThePowerIsGrantedOnlyOnceItsDescriptionCloses) {
+    auto* box = t.world.createObject("bubble");
+    box->setTag("MessageBox");
+    possessShrine();
+    EXPECT_TRUE(tutorials.empty()) << "a box open: the shrine waits";
+    eng::destroy(box);
+    secondsUntil([&] { return !tutorials.empty(); }, 5);
+    ASSERT_EQ(tutorials, Strings{"power_vision_desc@0,0 tutoPower centred tap-closes"});
+    t.runFor(0.5f);
+    EXPECT_FALSE(ghost->vision) << "not while the description is open";
+    eng::destroy(t.find("tutoBubble"));
+    t.frames(2);
+    EXPECT_TRUE(ghost->vision);
+    EXPECT_TRUE(Velmor::isSolved(*gs->GameDataManager(), GhostieComponent::ENIGMA_NAME_VISION));
+    EXPECT_EQ(possessor->Possessed(), nullptr);
+    t.runFor(3.2f);
+    EXPECT_EQ(t.find("lantern"), nullptr) << "faded away";
+}
+
+class UnknownShrineTest : public ShrineTest {
+protected:
+    std::string enigma() const override { return "00_01_depart_E09-S-"; }
+};
+
+TEST_F(UnknownShrineTest, AnUnknownPowerSolvesButGrantsNothing) {
+    possessShrine();
+    ASSERT_NE(t.find("tutoBubble"), nullptr);
+    eng::destroy(t.find("tutoBubble"));
+    t.frames(2);
+    EXPECT_TRUE(Velmor::isSolved(*gs->GameDataManager(), "00_01_depart_E09-S-"));
+    EXPECT_FALSE(ghost->vision || ghost->strongSoul || ghost->passer);
+    EXPECT_TRUE(t.log.contains("grants no power"));
+}
+
+TEST_F(UnknownShrineTest, TheTableGivesEachPowerItsFlag) {
+    EXPECT_TRUE(PosessiblePowerComponent::grantPower(*ghost, GhostieComponent::ENIGMA_NAME_STRONGSOUL));
+    EXPECT_TRUE(PosessiblePowerComponent::grantPower(*ghost, GhostieComponent::ENIGMA_NAME_PASSER));
+    EXPECT_FALSE(PosessiblePowerComponent::grantPower(*ghost, "01_01_hall_E01"));
+    EXPECT_TRUE(ghost->strongSoul && ghost->passer && !ghost->vision);
+}
+
+}  // namespace
