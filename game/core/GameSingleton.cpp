@@ -489,6 +489,7 @@ void GameSingleton::OnLevelLoaded(const eng::SceneInfo& scene) {
         camMaxX = tr.x;
         camMinY = bl.y;
         camMaxY = tr.y;
+        boundsRead_ = true;
     }
 
     PlaceArrival();
@@ -1032,7 +1033,8 @@ void GameSingleton::bindHud() {
 
 void GameSingleton::fixedUpdate() {
     if (instance.get() != this) return;
-    if (!eng::find("bottomLeft")) return;
+    // Until a room's set-up read its bounds there is nothing to keep the view in.
+    if (!boundsRead_ || !eng::find("bottomLeft")) return;
     eng::Camera* cam = eng::Camera::main();
     if (!cam) return;
     const eng::Ray bl = cam->viewportPointToRay({0, 0, 0});

@@ -214,5 +214,6 @@ private:
     // The scene handled at creation, whose own loaded event is not handled again.
     int handledAtCreation_ = 0;
     bool selfStarted_ = false;
+    bool boundsRead_ = false;
     static inline eng::Ref<GameSingleton> instance;
 };
