@@ -426,7 +426,7 @@ void JournalController::onTabSelected(JournalTab* tab, const std::string& name, 
 }
 
 void JournalController::DisplayEnigma(const std::string& name, const Steps& steps) {
-    if (eng::Text* t = title.get()) t->setText(Localization::GetLocalization("journal_" + name + "-title"));
+    if (eng::Text* t = title.get()) t->setText(Velmor::TextUtils::GetLocalization("journal_" + name + "-title"));
     eng::GameObject* zone = textZone.get();
     if (!zone) return;
     GameDataManager* gdm = gameDataManager();
@@ -441,7 +441,7 @@ void JournalController::DisplayEnigma(const std::string& name, const Steps& step
         rt->setAnchoredPosition({0, y});
         rt->setSizeDelta({911.12f, 5});
         auto* text = go->addComponent<eng::Text>();
-        text->setText(Localization::GetLocalization(key));
+        text->setText(Velmor::TextUtils::GetLocalization(key));
         const bool read = gdm && gdm->IsJournalEntryRead(key);
         const TextConfig& look = read ? stepFontRead : stepFont;
         if (look.font) text->setFont(look.font);
