@@ -183,7 +183,9 @@ void JournalMenuController::onKey(const Key& k) {
 }
 
 void JournalMenuController::dropDestroyed() {
-    auto gone = [](const eng::Ref<eng::GameObject>& r) { return !r.get(); };
+    // A tab being destroyed at the end of this frame counts as gone already:
+    // a rebuild in the frame of its creation must not leave it first in line.
+    auto gone = [](const eng::Ref<eng::GameObject>& r) { return !r.get() || r.get()->destroying(); };
     buttons.erase(std::remove_if(buttons.begin(), buttons.end(), gone), buttons.end());
     buttonsZones.erase(std::remove_if(buttonsZones.begin(), buttonsZones.end(), gone), buttonsZones.end());
 }
@@ -262,7 +264,7 @@ eng::Routine JournalMenuController::defaultSelection() {
     co_await eng::wait(0.1f);
     if (buttons.empty()) co_return;
     eng::GameObject* first = buttons.front().get();
-    if (!first) co_return;
+    if (!first || first->destroying()) co_return;
     curButton = first;
     clickOf(first);
     curSelectedIndex = 0;
@@ -270,6 +272,7 @@ eng::Routine JournalMenuController::defaultSelection() {
 
 void JournalMenuController::AddButton(eng::GameObject* go) {
     dropDestroyed();
+    if (!go || go->destroying()) return;
     for (auto& b : buttons)
         if (b.get() == go) return;
     buttons.emplace_back(go);

@@ -86,10 +86,10 @@ TEST_F(JournalScreenTest, OpeningShowsTheChaptersThreadsWithUnreadStepsThenReadO
     GameDataManager* gdm = level->GameDataManager();
     EXPECT_TRUE(gdm->IsJournalEntryRead("journal_manor_step1"));
     EXPECT_TRUE(gdm->IsJournalEntryRead("journal_manor_step2"));
-    // The thread's list ends on an unrevealed step: a separator after each shown step.
+    // A separator between two shown steps, none after the list's last.
     int separators = 0;
     for (eng::Transform* c : j->textZone->transform()->children()) separators += c->gameObject()->name() == "Separator";
-    EXPECT_EQ(separators, 2);
+    EXPECT_EQ(separators, 1);
 
     // The secondary thread's tab: its step, and leaving the first tab marks it read.
     ts[1]->Select();
@@ -100,13 +100,15 @@ TEST_F(JournalScreenTest, OpeningShowsTheChaptersThreadsWithUnreadStepsThenReadO
     j->Close();
     t.frames(1);
     j->Open();
-    t.runFor(0.2f);
     // Reopened on the tab last selected; its step now in the read style.
     EXPECT_EQ(j->title->text(), "The little shrine");
     ASSERT_EQ(stepTexts(j).size(), 1u);
     EXPECT_EQ(stepTexts(j)[0]->color(), j->stepFontRead.color);
     j->CheckZoneRead(1);
     EXPECT_TRUE(one->Read());
+    // 0.1 s after the zone change the default selection clicks its first tab.
+    t.runFor(0.2f);
+    EXPECT_EQ(j->title->text(), "The way up");
 }
 
 TEST_F(JournalScreenTest, ANewEntryOpensItsThreadOnceAndACompleteThreadShowsItsTick) {
@@ -134,7 +136,8 @@ TEST_F(JournalScreenTest, ANewEntryOpensItsThreadOnceAndACompleteThreadShowsItsT
     // 0.1 s later the default selection clicks the zone's first tab.
     t.runFor(0.15f);
     EXPECT_EQ(j->activeTab.get(), ts[0]);
-    EXPECT_EQ(stepTexts(j).size(), 4u);
+    // Steps 1, 3 (forced in) and 4; step 2 stays unrevealed.
+    EXPECT_EQ(stepTexts(j).size(), 3u);
 }
 
 TEST_F(JournalScreenTest, WithNothingSolvedTheJournalIsEmptyAndOpensOnNoTab) {
