@@ -40,6 +40,7 @@ expected='first _bundleInitializator splash menu SceneLoader SoundDisclaimer 00_
 if [ "$order" != "$expected" ]; then echo "FAIL: the road passed $order"; fail=1; else echo "ok: the road passed $order"; fi
 [ "$(save_field curLevel)" = '"00_01_depart"' ] || { echo "FAIL: the saved level is $(save_field curLevel)"; fail=1; }
 [ "$(save_field rooms)" = '["00_01_depart"]' ] || { echo "FAIL: the visited rooms are $(save_field rooms)"; fail=1; }
+[ "$(save_field cutscenes)" = '["00_01_depart_intro"]' ] || { echo "FAIL: the played scenes are $(save_field cutscenes)"; fail=1; }
 opened=$(grep -c 'ESCAPE BEHAVIOUR ------------------------------- OPEN MENU' "$tmp/road.log")
 closed=$(grep -c 'ESCAPE BEHAVIOUR ------------------------------- CLOSE MENU' "$tmp/road.log")
 if [ "$opened" = 1 ] && [ "$closed" = 1 ]; then echo "ok: the pause menu opened and closed"
