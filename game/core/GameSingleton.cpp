@@ -16,13 +16,19 @@
 #include "game/core/FaderComponent.h"
 #include "game/core/GameManager.h"
 #include "game/core/LevelInfo.h"
+#include "game/core/StartupScenes.h"
 #include "game/core/Utils.h"
 #include "game/cutscenes/CutSceneComponent.h"
 #include "game/effects/BlackBands.h"
 #include "game/enigmas/EnigmaComponent.h"
 #include "game/enigmas/PortalComponent.h"
 #include "game/interface/LoadingDataPopup.h"
+#include "game/interface/DisplayTutoBox.h"
 #include "game/interface/MainMenuController.h"
+#include "game/interface/MessageBoxComponent.h"
+#include "game/effects/ParticleSplashController.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Button.h"
 #include "game/player/CursorScript.h"
 #include "game/player/GhostieComponent.h"
 #include "game/player/InputManager.h"
@@ -66,6 +72,16 @@ VELMOR_COMPONENT(GameSingleton, "GameSingleton", "Component") {
     c.method("goToMenu", &GameSingleton::goToMenu);
     c.method("goToMenuAfterCredit", &GameSingleton::goToMenuAfterCredit);
     c.method("quit", &GameSingleton::quit);
+    c.method("resume", &GameSingleton::resume);
+    c.method("CloseMenu", &GameSingleton::CloseMenu);
+    c.method("showCodex", &GameSingleton::showCodex);
+    c.method("showJournal", &GameSingleton::showJournal);
+    c.method("showMap", &GameSingleton::showMap);
+    c.method("HideCodex", &GameSingleton::HideCodex);
+    c.method("QuitCodexZoom", &GameSingleton::QuitCodexZoom);
+    c.method("showControls", &GameSingleton::showControls);
+    c.method("hideControls", &GameSingleton::hideControls);
+    c.method("PointerMouseExit", &GameSingleton::PointerMouseExit);
 }
 
 std::string GameSingleton::lockKey() const { return std::to_string(gameObject()->instanceId()); }
@@ -171,12 +187,6 @@ void GameSingleton::update() {
         }
     }
 }
-
-// TODO: the in-game screens' keys (pause menu, journal, codex, map).
-void GameSingleton::OnInputKey(Key&) {}
-
-// TODO: the journal and codex keyboard shortcuts.
-void GameSingleton::MenuListener() {}
 
 // --- the flow between levels
 
@@ -485,6 +495,7 @@ void GameSingleton::OnLevelLoaded(const eng::SceneInfo& scene) {
         camMaxX = tr.x;
         camMinY = bl.y;
         camMaxY = tr.y;
+        boundsRead_ = true;
     }
 
     PlaceArrival();
@@ -511,6 +522,7 @@ void GameSingleton::OnLevelLoaded(const eng::SceneInfo& scene) {
 
     InitEnigmas();
     PointerMouseExit();
+    bindHud();
 
     const float h = cam ? cam->orthographicSize : 0;
     const float a = cam ? cam->aspect() : 1;
@@ -587,9 +599,579 @@ void GameSingleton::InitEnigmas() {
     }
 }
 
+// --- the in-game screens
+
+namespace {
+
+constexpr const char* kFacadeEnigma = "00_03_facade_E01-T-";
+// Where a closed panel and a hidden pause menu wait, out of the view.
+const eng::Vec3 kPanelAway{3000, 3000, -15};
+const eng::Vec3 kMenuAway{3225, 156, -15};
+
+using Page = MainMenuController::CurrentMenu;
+
+void setCursorActive(bool on) {
+    if (CursorScript* cursor = CursorScript::Instance()) cursor->SetCursorActive(on);
+}
+
+void closeTuto(const char* name) {
+    if (eng::GameObject* canvas = eng::find("Canvas_UI"))
+        if (auto* tuto = canvas->getComponent<DisplayTutoBox>()) tuto->CloseTuto(name);
+}
+
+void closeBoxesQuietly(const std::vector<MessageBoxComponent*>& boxes) {
+    for (MessageBoxComponent* box : boxes) box->DestroyMessageBoxQuiet();
+}
+
+// The map under "Maps" answers these once it is built; until then the
+// object itself is the map's frame and is brought into view or sent away.
+void askMap(const char* method, bool show) {
+    eng::GameObject* maps = eng::find("Maps");
+    if (!maps) {
+        eng::logWarning("GameSingleton: no \"Maps\" in this room; the map is not shown");
+        return;
+    }
+    if (maps->sendMessage(method, {}, false) == 0) maps->transform()->setLocalPosition(show ? eng::Vec3{} : kPanelAway);
+}
+
+bool enigmaSolved(const ::GameDataManager* gdm, const char* id) {
+    if (!gdm) return false;
+    const auto& e = gdm->Enigmas();
+    return std::find(e.begin(), e.end(), id) != e.end();
+}
+
+// The closing of an open action bar: its owner answers "CloseAction".
+void closeActionBar() {
+    if (eng::GameObject* bar = eng::findWithTag("ActionBar")) bar->sendMessage("CloseAction", {}, false);
+}
+
+}  // namespace
+
+int GameSingleton::page() const {
+    MainMenuController* mmc = screenController();
+    return mmc ? int(mmc->curMenu()) : -1;
+}
+
+void GameSingleton::setPage(int p) {
+    if (MainMenuController* mmc = screenController()) mmc->setCurMenu(Page(p));
+}
+
+void GameSingleton::lockAll(bool take) {
+    Utils::enableDisablePlayerControl(take, lockKey());
+    Utils::enableDisableScrolling(take, lockKey());
+    Utils::enableDisablePortal(take ? 0 : 1, lockKey());
+    Utils::enableDisableObject(take ? 0 : 1, lockKey());
+}
+
+void GameSingleton::OnInputKey(Key& key) {
+    if (gameObject()->world()->activeScene().name == "Credit" && key.keyName != InputManager::KeyName::Menu) return;
+    if (key.curState == Key::KeyState::Released) return;
+    const auto boxes = gameObject()->world()->findObjectsOfType<MessageBoxComponent>();
+    MainMenuController* mmc = screenController();
+    switch (key.keyName) {
+        case InputManager::KeyName::Menu:
+            eng::logInfo("ESCAPE BEHAVIOUR -------------------------------");
+            if (startEscTimer) return;
+            startEscTimer = true;
+            EscBehaviour();
+            closeBoxesQuietly(boxes);
+            break;
+        case InputManager::KeyName::DPad_UP:
+            if (mmc && mmc->curMenu() == Page::None) {
+                showCodex();
+                closeBoxesQuietly(boxes);
+            }
+            break;
+        case InputManager::KeyName::DPad_Down:
+            if (mmc && mmc->curMenu() == Page::None) {
+                showJournal();
+                closeBoxesQuietly(boxes);
+            }
+            break;
+        case InputManager::KeyName::DPad_Left:
+            if (mmc && mmc->curMenu() != Page::None) return;
+            eng::logInfo("GameSingletone: DPad_Left!!!-------------");
+            if (!isMenuOn && !isCodexOn && enigmaSolved(gameDataManager.get(), kFacadeEnigma) && mmc && !mapTimer &&
+                !isMapOn) {
+                openMap();
+                closeBoxesQuietly(boxes);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void GameSingleton::openMap() {
+    mapTimer = isMapOn = true;
+    lockAll(true);
+    closeTuto("cutsceneTutoMap");
+    askMap("showMap", true);
+    setPage(int(Page::Map));
+}
+
+void GameSingleton::MenuListener() {
+    if (mapTimer && ++mapCounter > 15) {
+        mapTimer = false;
+        mapCounter = 0;
+    }
+    if (isMapOn || isMenuOn) return;
+    if (eng::Input::getKeyUp(eng::KeyCode::J)) {
+        if (!isCodexOn)
+            showJournal();
+        else
+            HideCodex();
+    } else if (eng::Input::getKeyUp(eng::KeyCode::C)) {
+        if (!isCodexOn) {
+            showCodex();
+        } else if (isZoomOn) {
+            if (eng::GameObject* panel = codex.get())
+                if (eng::Transform* zoom = panel->transform()->find("zoom")) zoom->gameObject()->sendMessage("Quit", {}, false);
+        } else {
+            HideCodex();
+        }
+    }
+}
+
+void GameSingleton::EscBehaviour() {
+    eng::World* world = gameObject()->world();
+    const std::string& scene = world->activeScene().name;
+    if (scene == "Credit") {
+        GameManager::Instance()->Load("Reload");
+        return;
+    }
+    if (scene == "SoundDisclaimer") {
+        if (auto* fade = world->findObjectOfType<Velmor::DisclaimerFade>()) fade->skip = true;
+        return;
+    }
+    if (isMapOn) {
+        if (!waitCoroutineEnd) {
+            setPage(int(Page::None));
+            eng::logInfo(gameObject()->name());
+            waitCoroutineEnd = true;
+            startRoutine(delayUiOn(false, 0), "delayUiOn");
+            lockAll(false);
+            askMap("hideMap", false);
+            setCursorActive(true);
+        }
+        PointerMouseExit();
+        return;
+    }
+    if (isMenuOn && !isCodexOn) {
+        if (!waitCoroutineEnd) {
+            eng::logInfo("ESCAPE BEHAVIOUR ------------------------------- CLOSE MENU");
+            CloseMenu();
+        }
+        return;
+    }
+    if (isCodexOn && !isMenuOn) {
+        eng::logInfo(gameObject()->name());
+        eng::GameObject* panel = codex.get();
+        eng::Transform* zoom = panel ? panel->transform()->find("zoom") : nullptr;
+        if (isZoomOn && zoom) {
+            zoom->gameObject()->sendMessage("Quit", {}, false);
+            setPage(int(Page::Codex));
+            return;
+        }
+        HideCodex();
+        setPage(int(Page::None));
+        // HideCodex does nothing while a delay runs; the panel is then closed here.
+        if (panel && panel->tag() == "MessageBox") {
+            Utils::enableDisablePlayerControl(false, lockKey());
+            Utils::enableDisableScrolling(false, lockKey());
+            startRoutine(delayUiOn(false, 1), "delayUiOn");
+            Utils::enableDisablePortal(1, lockKey());
+            Utils::enableDisableObject(1, lockKey());
+            panel->transform()->setLocalPosition(kPanelAway);
+            panel->setTag("Untagged");
+            panel->sendMessage("Close", {}, false);
+        }
+        if (gameDataManager && gameDataManager->journalChanged) {
+            gameDataManager->SaveGame(_currentLevelName);
+            gameDataManager->journalChanged = false;
+        }
+        setCursorActive(true);
+        return;
+    }
+    if (eng::findWithTag("MiniGame") || eng::findWithTag("ImageText")) return;
+
+    eng::logInfo("ESCAPE BEHAVIOUR ------------------------------- OPEN MENU");
+    closeActionBar();
+    setCursorActive(false);
+    Utils::enableDisablePlayerControl(true, lockKey());
+    Utils::enableDisableScrolling(true, lockKey());
+    isMenuOn = true;
+    Utils::enableDisablePortal(0, lockKey());
+    Utils::enableDisableObject(0, lockKey());
+
+    eng::GameObject* panel = menuGameObject.get();
+    if (panel) {
+        panel->setActive(true);
+        setPage(int(Page::Main));
+    } else {
+        menuGameObject = eng::find("menuGameObject");
+        panel = menuGameObject.get();
+        if (panel) panel->setTag("MessageBox");
+        setPage(int(Page::None));
+    }
+    if (!panel) {
+        eng::logWarning("CANNOT FIND MENU?");
+        if (eng::GameObject* canvas = eng::find("Canvas_UI"))
+            if (eng::Transform* t = canvas->transform()->find("PanelMenu")) {
+                panel = t->gameObject();
+                panel->setActive(true);
+            }
+    }
+    menu = panel;
+    if (!panel) return;
+    bindMenuButtons(panel);
+    startRoutine(delayMenuOn(menu), "delayMenuOn");
+}
+
+void GameSingleton::bindMenuButtons(eng::GameObject* panel) {
+    const bool mapOpen = enigmaSolved(gameDataManager.get(), kFacadeEnigma);
+    const bool codexHas = gameDataManager && !gameDataManager->Codex().empty();
+    const bool journalHas = journalGameObject.get() != nullptr;
+    for (eng::Button* b : panel->getComponentsInChildren<eng::Button>(true)) {
+        const std::string& name = b->gameObject()->name();
+        auto bind = [&](bool on, void (GameSingleton::*fn)()) {
+            b->onClick.removeAllListeners();
+            b->setInteractable(on);
+            if (on) b->onClick.addListener([this, fn] { (this->*fn)(); }, gameObject());
+        };
+        if (contains(name, "Map"))
+            bind(mapOpen, &GameSingleton::showMap);
+        else if (contains(name, "BackToMenu"))
+            bind(true, &GameSingleton::goToMenu);
+        else if (contains(name, "Quit"))
+            bind(true, &GameSingleton::quit);
+        else if (contains(name, "Codex"))
+            bind(codexHas, &GameSingleton::showCodex);
+        else if (contains(name, "Journal"))
+            bind(journalHas, &GameSingleton::showJournal);
+        else if (contains(name, "Resume"))
+            bind(true, &GameSingleton::resume);
+        else if (contains(name, "Options"))
+            bind(true, &GameSingleton::toggleOptions);
+    }
+    if (eng::Transform* options = panel->transform()->find("PanelOptions")) options->gameObject()->setActive(false);
+}
+
+void GameSingleton::toggleOptions() {
+    if (eng::GameObject* m = menu.get())
+        if (eng::Transform* options = m->transform()->find("PanelOptions"))
+            options->gameObject()->setActive(!options->gameObject()->activeSelf());
+}
+
+eng::Routine GameSingleton::delayMenuOn(eng::Ref<eng::GameObject> panel) {
+    co_await eng::wait(0.1f);
+    if (eng::GameObject* p = panel.get()) p->transform()->setLocalPosition({0, 0, 0});
+    startRoutine(MainMenuGamepadSelect(), "MainMenuGamepadSelect");
+}
+
+eng::Routine GameSingleton::MainMenuGamepadSelect() {
+    co_await eng::wait(0.1f);
+    if (MainMenuController* mmc = screenController()) mmc->SelectDefault();
+}
+
+eng::Routine GameSingleton::delayUiOn(bool uiOn, int selector) {
+    co_await eng::wait(0.1f);
+    if (selector == 0) isMapOn = uiOn;
+    if (selector == 1) isCodexOn = uiOn;
+    if (selector == 2) isMenuOn = uiOn;
+    waitCoroutineEnd = false;
+}
+
+void GameSingleton::showCodex() {
+    if (!gameDataManager || gameDataManager->Codex().empty()) return;
+    MainMenuController* mmc = screenController();
+    if (!mmc || (mmc->curMenu() != Page::Main && mmc->curMenu() != Page::None)) return;
+    setCursorActive(false);
+    mmc->setCurMenu(Page::Codex);
+    eng::logInfo("CODEX!!!", MainMenuController::menuName(mmc->curMenu()));
+    closeTuto("cutsceneTutoCodex");
+    ShowPanel(codexGameObject, "codex");
+    Utils::enableDisablePlayerControl(true, lockKey());
+}
+
+void GameSingleton::showJournal() {
+    // The journal's emptiness is its own screen's to tell; a room without one has nothing to show.
+    if (!journalGameObject) return;
+    MainMenuController* mmc = screenController();
+    if (!mmc || (mmc->curMenu() != Page::Main && mmc->curMenu() != Page::None)) return;
+    mmc->setCurMenu(Page::Journal);
+    setCursorActive(false);
+    closeTuto("cutsceneTutoJournal");
+    ShowPanel(journalGameObject, "journal");
+    if (eng::GameObject* panel = journalGameObject.get()) panel->sendMessage("SelectDefaultDelayed", {}, false);
+}
+
+void GameSingleton::ShowPanel(eng::Ref<eng::GameObject>& go, const std::string&) {
+    eng::GameObject* panel = go.get();
+    if (panel) {
+        panel->setActive(true);
+        panel->sendMessage("Open", {}, false);
+    }
+    closeActionBar();
+    Utils::enableDisableObject(0, lockKey());
+    Utils::enableDisablePortal(0, lockKey());
+    codex = panel;
+    if (panel) {
+        panel->transform()->setLocalPosition({0, 0, 0});
+        panel->setTag("MessageBox");
+    }
+    if (!waitCoroutineEnd) {
+        waitCoroutineEnd = true;
+        startRoutine(delayUiOn(false, 2), "delayUiOn");
+    }
+    isCodexOn = true;
+    Utils::enableDisablePlayerControl(true, lockKey());
+    Utils::enableDisableScrolling(true, lockKey());
+    if (eng::GameObject* m = menu.get()) {
+        m->transform()->setLocalPosition(kMenuAway);
+        m->setActive(false);
+    }
+}
+
+void GameSingleton::HideCodex() {
+    if (waitCoroutineEnd) return;
+    waitCoroutineEnd = true;
+    Utils::enableDisablePlayerControl(false, lockKey());
+    Utils::enableDisableScrolling(false, lockKey());
+    startRoutine(delayUiOn(false, 1), "delayUiOn");
+    Utils::enableDisablePortal(1, lockKey());
+    Utils::enableDisableObject(1, lockKey());
+    if (eng::GameObject* panel = codex.get()) {
+        panel->transform()->setLocalPosition(kPanelAway);
+        panel->setTag("Untagged");
+        panel->sendMessage("Close", {}, false);
+    }
+    setPage(int(Page::None));
+    if (eng::GameObject* journal = journalGameObject.get()) journal->sendMessage("ClearAll", {}, false);
+}
+
+void GameSingleton::CloseMenu() {
+    eng::logInfo(isMenuOn ? "True" : "False", "|", isCodexOn ? "True" : "False");
+    setCursorActive(true);
+    setPage(int(Page::None));
+    eng::logInfo(gameObject()->name());
+    if (eng::findWithTag("Player")) lockAll(false);
+    waitCoroutineEnd = true;
+    startRoutine(delayUiOn(false, 2), "delayUiOn");
+    resume();
+    setCursorActive(true);
+}
+
+void GameSingleton::resume() {
+    setCursorActive(true);
+    setPage(int(Page::None));
+    startRoutine(delayUiOn(false, 2), "delayUiOn");
+    isMenuOn = false;
+    lockAll(false);
+    if (eng::GameObject* m = menu.get()) m->setActive(false);
+}
+
+void GameSingleton::showMap() {
+    CloseMenu();
+    InputManager::mapFlag = true;
+}
+
+void GameSingleton::QuitCodexZoom() {
+    if (isCodexOn && !isMenuOn && isZoomOn) setPage(int(Page::Codex));
+}
+
+void GameSingleton::showMapAnimSigil(int zone) {
+    if (auto* input = gameObject()->world()->findObjectOfType<InputManager>()) input->BlockControls(250);
+    disableHUD = true;
+    isMapOn = true;
+    lockAll(true);
+    if (eng::GameObject* maps = eng::find("Maps"))
+        maps->sendMessage("showMapSigil", eng::Value(zone), false);
+    else
+        eng::logWarning("GameSingleton: no \"Maps\" in this room; the sigil is not shown");
+}
+
+void GameSingleton::closeMapSigil(const std::string& cutsceneTutoName, const std::string& idMessage) {
+    disableHUD = false;
+    isMapOn = false;
+    lockAll(false);
+    if (eng::GameObject* maps = eng::find("Maps")) maps->sendMessage("activePortals", {}, false);
+    askMap("hideMap", false);
+    if (!cutsceneTutoName.empty() && gameDataManager) {
+        const auto& played = gameDataManager->CutScenes();
+        if (std::find(played.begin(), played.end(), cutsceneTutoName) == played.end()) {
+            if (eng::GameObject* canvas = eng::find("Canvas_UI"))
+                if (auto* tuto = canvas->getComponent<DisplayTutoBox>())
+                    tuto->Display("", idMessage, eng::Vec3{0, 0, 0}, cutsceneTutoName, true, true);
+            gameDataManager->UpdateCutScene(cutsceneTutoName);
+        }
+    }
+    PointerMouseExit();
+}
+
+// --- the HUD: one button per screen, bound when the room is set up
+
+void GameSingleton::bindHud() {
+    eng::GameObject* canvas = eng::find("Canvas_UI");
+    eng::Transform* hud = canvas ? canvas->transform()->find("HUD") : nullptr;
+    if (!hud) return;
+    for (eng::Button* b : hud->gameObject()->getComponentsInChildren<eng::Button>(true)) {
+        const std::string& name = b->gameObject()->name();
+        b->onClick.removeAllListeners();
+        // The buttons do what the keys do, so they share the keys' hold-offs.
+        auto press = [this](InputManager::KeyName k) {
+            Key key("", k);
+            key.curState = Key::KeyState::Pressed;
+            OnInputKey(key);
+        };
+        if (contains(name, "Pause"))
+            b->onClick.addListener([press] { press(InputManager::KeyName::Menu); }, gameObject());
+        else if (contains(name, "Journal"))
+            b->onClick.addListener([press] { press(InputManager::KeyName::DPad_Down); }, gameObject());
+        else if (contains(name, "Codex"))
+            b->onClick.addListener([press] { press(InputManager::KeyName::DPad_UP); }, gameObject());
+        else if (contains(name, "Map"))
+            b->onClick.addListener([press] { press(InputManager::KeyName::DPad_Left); }, gameObject());
+    }
+}
+
+// --- camera scrolling
+
+void GameSingleton::fixedUpdate() {
+    if (instance.get() != this) return;
+    // Until a room's set-up read its bounds there is nothing to keep the view in.
+    if (!boundsRead_ || !eng::find("bottomLeft")) return;
+    eng::Camera* cam = eng::Camera::main();
+    if (!cam) return;
+    const eng::Ray bl = cam->viewportPointToRay({0, 0, 0});
+    const eng::Ray tr = cam->viewportPointToRay({1, 1, 0});
+    if (!disableScrolling) Scroll(bl, tr);
+    if (reboundNeeded) {
+        // The view's corners after this step's scroll.
+        const eng::Vec3 bl2 = cam->viewportPointToRay({0, 0, 0}).origin;
+        const eng::Vec3 tr2 = cam->viewportPointToRay({1, 1, 0}).origin;
+        ReboundCamera(bl2, tr2, camMinX, camMinY, camMaxX, camMaxY);
+        reboundNeeded = false;
+    }
+}
+
+void GameSingleton::Scroll(const eng::Ray& bottomLeftCam, const eng::Ray& topRightCam) {
+    eng::Camera* cam = eng::Camera::main();
+    if (!cam) {
+        eng::logWarning("No main camera");
+        return;
+    }
+    if (eng::findWithTag("ActionBar") || eng::findWithTag("MessageBox")) return;
+    x = y = 0;
+    CursorScript* cursorHub = CursorScript::Instance();
+    if (!cursorHub) return;  // nothing pushes the view
+    const eng::Vec3 c = cam->worldToScreenPoint(cursorHub->transform()->position());
+    const double W = eng::Screen::width(), H = eng::Screen::height();
+    eng::Vec3 g{float(W / 2), float(H / 2), 0};
+    if (eng::GameObject* ghost = ghostObject()) g = cam->worldToScreenPoint(ghost->transform()->position());
+    const eng::Vec3 BL = bottomLeftCam.origin, TR = topRightCam.origin;
+    const double L = minLeft, R = maxRight, D = minDown, T = maxTop;
+    const bool fm = firsttMove;
+    const bool up = c.y > T, down = c.y < D;
+    const float s = ValDeplacement, d = ValDeplacementDiag;
+    // The vertical step at a side edge.
+    auto edgeVertical = [&] {
+        if (up && g.y > D && TR.y < camMaxY && !fm) {
+            y = s;
+        } else if (down && g.y < T && BL.y > camMinY && !fm) {
+            y = -s;
+        }
+    };
+    if (c.x > R && g.x > 2 * L) {
+        if (TR.x < camMaxX && !fm) {
+            x = s;
+            if (up && g.y > D && TR.y < camMaxY) {
+                x = d;
+                y = d;
+            } else if (down && g.y < T && BL.y > camMinY) {
+                x = d;
+                y = -d;
+            }
+        } else {
+            edgeVertical();
+        }
+    } else if (c.x < L && g.x < R - L) {
+        if (BL.x > camMinX && !fm) {
+            x = -d;
+            if (up && g.y > D && TR.y < camMaxY) {
+                y = d;
+            } else if (down && g.y < T && BL.y > camMinY) {
+                y = -d;
+            }
+        } else {
+            edgeVertical();
+        }
+    } else if (up && g.y > 2 * D && TR.y < camMaxY && !fm) {
+        y = s;
+    } else if (down && g.y < T - D && BL.y > camMinY && !fm) {
+        y = -s;
+    }
+
+    // Never past the bounds: near an edge the step shrinks to what is left.
+    double dy = y, dx = x;
+    if (BL.y + dy < camMinY)
+        dy -= (BL.y + dy) - camMinY;
+    else if (TR.y + dy > camMaxY)
+        dy -= (TR.y + dy) - camMaxY;
+    if (BL.x + dx < camMinX)
+        dx -= (BL.x + dx) - camMinX;
+    else if (TR.x + dx > camMaxX)
+        dx -= (TR.x + dx) - camMaxX;
+    y = float(dy);
+    x = float(dx);
+    if (disableVerticalScroll || (BL.y <= camMinY && y < 0) || (TR.y >= camMaxY && y > 0)) y = 0;
+    if (disableHorizontalScroll || (BL.x <= camMinX && x < 0) || (TR.x >= camMaxX && x > 0)) x = 0;
+
+    InputManager* input = InputManager::Instance();
+    const bool bumper = input && input->bumperLPressed;
+    const float k = bumper ? 0.3f : 0.2f;
+    eng::Transform* camT = cam->transform();
+    if (x != 0 || y != 0) camT->setPosition(camT->position() + eng::Vec3{x * k, y * k, 0});
+
+    const eng::Vec3 sc = cam->worldToScreenPoint(cursorHub->transform()->position());
+    speedMod = (sc.x > W - camBorder || sc.x < camBorder || sc.y < camBorder || sc.y > H - camBorder) ? 1.0f : 0.2f;
+    cursorHub->cursor_speed = speedMod + 1.6f + (bumper ? 1.0f : 0.0f);
+
+    if (timer > 0.5f && (x != 0 || y != 0))
+        for (const auto& layer : parallaxingObjects)
+            if (eng::GameObject* go = layer.get())
+                if (auto* p = go->getComponent<ParallaxComponent>()) p->move(x * k, y * k);
+}
+
+void GameSingleton::ReboundCamera(eng::Vec3 bl, eng::Vec3 tr, double minX, double minY, double maxX, double maxY) {
+    const float x0 = float(minX), y0 = float(minY), x1 = float(maxX), y1 = float(maxY);
+    float dx = 0, dy = 0;
+    if (!disableHorizontalScroll && tr.x != bl.x && std::fabs((x1 - x0) / (tr.x - bl.x) - 1) > 0.1f) {
+        if (tr.x > x1)
+            dx = x1 - tr.x;
+        else if (bl.x < x0)
+            dx = x0 - bl.x;
+    }
+    if (!disableVerticalScroll && tr.y != bl.y && std::fabs((y1 - y0) / (tr.y - bl.y) - 1) > 0.1f) {
+        if (tr.y > y1)
+            dy = y1 - tr.y;
+        else if (bl.y < y0)
+            dy = y0 - bl.y;
+    }
+    if (dx != 0 || dy != 0)
+        if (eng::Camera* cam = eng::Camera::main()) {
+            eng::Transform* t = cam->transform();
+            t->setPosition(t->position() + eng::Vec3{dx, dy, 0});
+        }
+}
+
 // --- cursor pictures
 
-void GameSingleton::PointerMouseEnter(const std::string& name, eng::Color color) { ChangeCursor(name, color); }
+void GameSingleton::PointerMouseEnter(const std::string& name, eng::Color color) {
+    if (disableRefreshCursor) return;
+    ChangeCursor(name == "cursor_action" ? "cursor_question" : name, color);
+}
+
 void GameSingleton::PointerMouseExit() { ChangeCursor("cursor_normal", eng::Color::white()); }
 
 // The colour changes nothing that is shown.

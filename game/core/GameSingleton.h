@@ -17,6 +17,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Math.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
@@ -127,9 +128,37 @@ public:
     // start has set it from its saved flag.
     eng::Routine ForceKinematic(PosessibleComponent* pc);
 
+    // --- the in-game screens
+    // What the Menu key does: the first of the rules that applies.
+    void EscBehaviour();
+    void showCodex();
+    void showJournal();
+    // The pause menu's "Map" button: the map opens through the input
+    // manager's next frame, as by its key.
+    void showMap();
+    // Opens the panel `go` holds (codexGameObject or journalGameObject).
+    void ShowPanel(eng::Ref<eng::GameObject>& go, const std::string& name);
+    void HideCodex();
+    void CloseMenu();
+    void resume();
+    // The pause menu's options panel, shown and hidden by its button.
+    void toggleOptions();
+    void QuitCodexZoom();
+    bool UiIsOn() const { return isMapOn || isCodexOn || isMenuOn; }
+    // The map shown for a newly earned sigil, and its close.
+    void showMapAnimSigil(int zone);
+    void closeMapSigil(const std::string& cutsceneTutoName, const std::string& idMessage);
+
+    // Cursor pictures asked for by hovered objects.
     void PointerMouseEnter(const std::string& name, eng::Color color);
     void PointerMouseExit();
     void ChangeCursor(const std::string& name, eng::Color color);
+
+    // --- camera scrolling
+    // One scroll step from the rays through the view's lower-left and upper-right corners.
+    void Scroll(const eng::Ray& bottomLeftCam, const eng::Ray& topRightCam);
+    // Pulls the view (corners bl, tr) back inside the bounds.
+    void ReboundCamera(eng::Vec3 bl, eng::Vec3 tr, double minX, double minY, double maxX, double maxY);
 
     const std::string& CurrentLevelName() const { return _currentLevelName; }
     const std::string& NextLevelName() const { return _nextLevelName; }
@@ -152,6 +181,7 @@ public:
     void awake() override;
     void start() override;
     void update() override;
+    void fixedUpdate() override;
     void onDestroy() override;
     void onApplicationQuit() override;
 
@@ -167,9 +197,23 @@ private:
     void loadNextLevel(const char* logLine);
     eng::Routine LoadLevelDelayed();
     eng::Routine DelayFirstMove();
+    eng::Routine delayUiOn(bool uiOn, int selector);
+    eng::Routine delayMenuOn(eng::Ref<eng::GameObject> panel);
+    eng::Routine MainMenuGamepadSelect();
+    // The map key's opening (DPad_Left).
+    void openMap();
+    // Takes (true) or releases the singleton's four locks, in their order.
+    void lockAll(bool take);
+    // Binds the pause menu's buttons by their names.
+    void bindMenuButtons(eng::GameObject* panel);
+    // The HUD's buttons of the room, bound once per room.
+    void bindHud();
+    void setPage(int page);
+    int page() const;
 
     // The scene handled at creation, whose own loaded event is not handled again.
     int handledAtCreation_ = 0;
     bool selfStarted_ = false;
+    bool boundsRead_ = false;
     static inline eng::Ref<GameSingleton> instance;
 };

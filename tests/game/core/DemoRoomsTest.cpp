@@ -12,6 +12,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/core/LevelInfo.h"
+#include "game/player/CursorScript.h"
 #include "tests/game/core/LevelTestSupport.h"
 
 namespace {
@@ -159,4 +160,35 @@ TEST_P(DemoRooms, EachWayInPlacesTheGhostAtItsMarker) {
 
 INSTANTIATE_TEST_SUITE_P(Chapter1, DemoRooms, ::testing::ValuesIn(kRooms), roomName);
 
+struct DemoHall : DemoRooms {
+    // Holds the cursor at a screen point for `seconds`; the view's left and
+    // right edges in world units are checked against the hall every frame.
+    void holdCursor(eng::Vec2 at, float seconds, float& left, float& right) {
+        eng::Camera* cam = eng::Camera::main();
+        const float w = cam->orthographicSize * cam->aspect();
+        for (int i = 0; i < int(seconds / t.dt()); ++i) {
+            CursorScript::Instance()->transform()->setPosition(cam->screenToWorldPoint({at.x, at.y, 10}));
+            t.frames(1);
+            left = cam->transform()->position().x - w;
+            right = cam->transform()->position().x + w;
+            ASSERT_GE(left, -20 - 1e-3f);
+            ASSERT_LE(right, 20 + 1e-3f);
+        }
+    }
+};
+
+// The hall is two screens wide: the cursor held at the right edge scrolls
+// the view to the room's right wall and no further, and at the left edge back.
+TEST_F(DemoHall, ScrollsToItsRightEdgeAndBack) {
+    enterRoom(kRooms[0]);
+    t.runFor(2.5f);
+    ASSERT_NE(CursorScript::Instance(), nullptr);
+    float left = 0, right = 0;
+    holdCursor({1270, 360}, 12, left, right);
+    EXPECT_NEAR(right, 20, 0.05) << "the right wall was reached";
+    holdCursor({10, 360}, 14, left, right);
+    EXPECT_NEAR(left, -20, 0.05) << "and the left one";
+}
+
 }  // namespace
+

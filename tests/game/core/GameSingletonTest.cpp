@@ -15,6 +15,10 @@
 #include "game/interface/LoadingDataPopup.h"
 #include "game/interface/MainMenuController.h"
 #include "game/player/GhostieComponent.h"
+#include "game/player/CursorScript.h"
+#include "game/player/InputManager.h"
+#include "game/effects/ParticleSplashController.h"
+#include "engine/ui/Button.h"
 #include "game/player/PosessibleComponent.h"
 #include "tests/game/core/LevelTestSupport.h"
 
@@ -533,3 +537,246 @@ TEST_F(GameSingletonTest, TheDemoDepartureIsARoomTheLoaderLeadsTo) {
 }
 
 }  // namespace
+
+// --- the in-game screens and the camera's scrolling
+
+namespace {
+
+// A room twice as wide as the view (size 5 on 1280 x 720: 17.8 by 10),
+// with the screens' panels, the HUD's pause button and the cursor.
+const char* kScreensRoom = R"({"objects": [
+    {"name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -10], "components": [{"type": "Camera", "orthographicSize": 5}]},
+    {"name": "_controller", "components": [{"type": "LevelInfo", "noFog": true}]},
+    {"name": "bottomLeft", "position": [-8.9, -5, 0]},
+    {"name": "topRight", "position": [26.7, 5, 0]},
+    {"name": "Cursor", "components": [{"type": "CursorScript"}]},
+    {"name": "Canvas_UI", "components": [{"type": "MainMenuController"}], "children": [
+        {"name": "HUD", "children": [{"name": "HUD_Pause", "components": [{"type": "Button"}]}]},
+        {"name": "PanelMenu", "children": [
+            {"name": "Resume", "components": [{"type": "Button"}]},
+            {"name": "Journal", "components": [{"type": "Button"}]},
+            {"name": "Codex", "components": [{"type": "Button"}]},
+            {"name": "Map", "components": [{"type": "Button"}]}]},
+        {"name": "Panel - journal", "position": [3000, 3000, 0]},
+        {"name": "Panel - codex", "position": [3000, 3000, 0]}]}
+]})";
+
+void press(InputManager::KeyName k) {
+    Key key("", k);
+    key.curState = Key::KeyState::Pressed;
+    InputManager::OnInputEvent.invoke(key);
+}
+
+}  // namespace
+
+struct InGameScreens : GameSingletonTest {
+    GameSingleton* gs = nullptr;
+    void SetUp() override {
+        GameSingletonTest::SetUp();
+        gs = startGame(true);
+        gs->setNextLevelName("04_01_gallery");
+        enterScene("04_01_gallery", kScreensRoom);
+        t.runFor(0.6f);  // the first move's and the arrival's hold-offs are over
+    }
+    MainMenuController::CurrentMenu page() { return t.find("Canvas_UI")->getComponent<MainMenuController>()->curMenu(); }
+    eng::GameObject* panel(const char* name) { return t.find("Canvas_UI")->transform()->find(name)->gameObject(); }
+    bool locked() const { return !Utils::callersPlayer.empty() || !Utils::callersPortal.empty() || !Utils::callersObject.empty(); }
+    eng::Button* button(const char* path) {
+        return t.find("Canvas_UI")->transform()->find(path)->gameObject()->getComponent<eng::Button>();
+    }
+};
+
+TEST_F(InGameScreens, TheMenuKeyOpensAndClosesThePauseMenuWithItsHoldOff) {
+    press(InputManager::KeyName::Menu);
+    EXPECT_TRUE(gs->isMenuOn);
+    EXPECT_TRUE(gs->UiIsOn());
+    EXPECT_EQ(page(), MainMenuController::CurrentMenu::Main);
+    EXPECT_TRUE(panel("PanelMenu")->activeSelf());
+    EXPECT_TRUE(locked());
+    EXPECT_TRUE(gs->disableScrolling);
+    // The buttons as the saved game allows: nothing in the codex, no map yet.
+    EXPECT_TRUE(button("PanelMenu/Journal")->interactable());
+    EXPECT_FALSE(button("PanelMenu/Codex")->interactable());
+    EXPECT_FALSE(button("PanelMenu/Map")->interactable());
+
+    press(InputManager::KeyName::Menu);  // within 15 frames: ignored
+    EXPECT_TRUE(gs->isMenuOn);
+    t.frames(17);
+    press(InputManager::KeyName::Menu);
+    EXPECT_FALSE(gs->isMenuOn);
+    EXPECT_EQ(page(), MainMenuController::CurrentMenu::None);
+    EXPECT_FALSE(panel("PanelMenu")->activeSelf());
+    EXPECT_FALSE(locked());
+    EXPECT_FALSE(gs->disableScrolling);
+
+    // The HUD's button and the menu's Resume do the same.
+    t.frames(17);
+    button("HUD/HUD_Pause")->press();
+    EXPECT_TRUE(gs->isMenuOn);
+    button("PanelMenu/Resume")->press();
+    EXPECT_FALSE(gs->isMenuOn);
+    EXPECT_FALSE(locked());
+}
+
+TEST_F(InGameScreens, NoPauseWhileAMiniGameOrAPictureIsUp) {
+    for (const char* tag : {"MiniGame", "ImageText"}) {
+        SCOPED_TRACE(tag);
+        eng::GameObject* up = t.world.createObject("up");
+        up->setTag(tag);
+        t.frames(17);
+        press(InputManager::KeyName::Menu);
+        EXPECT_FALSE(gs->isMenuOn);
+        EXPECT_FALSE(locked());
+        eng::destroy(up);
+        t.frames(1);
+    }
+}
+
+TEST_F(InGameScreens, AJournalOpenedFromThePauseMenuReplacesItAndTheMenuKeyClosesIt) {
+    press(InputManager::KeyName::Menu);
+    t.runFor(0.2f);
+    button("PanelMenu/Journal")->press();
+    eng::GameObject* journal = panel("Panel - journal");
+    EXPECT_EQ(page(), MainMenuController::CurrentMenu::Journal);
+    EXPECT_EQ(journal->tag(), "MessageBox");
+    expectNear(journal->transform()->localPosition(), {0, 0, 0}, "in view");
+    EXPECT_FALSE(panel("PanelMenu")->activeSelf());
+    t.runFor(0.2f);
+    EXPECT_TRUE(gs->isCodexOn);
+    EXPECT_FALSE(gs->isMenuOn) << "0.1 s later only the panel flag remains";
+
+    gs->GameDataManager()->journalChanged = true;
+    press(InputManager::KeyName::Menu);
+    t.runFor(0.2f);
+    EXPECT_FALSE(gs->UiIsOn());
+    EXPECT_EQ(page(), MainMenuController::CurrentMenu::None);
+    EXPECT_EQ(journal->tag(), "Untagged");
+    EXPECT_NEAR(journal->transform()->localPosition().x, 3000, 1e-3);
+    EXPECT_FALSE(locked());
+    EXPECT_FALSE(gs->GameDataManager()->journalChanged) << "the read entries were saved";
+    EXPECT_TRUE(saveExists());
+}
+
+TEST_F(InGameScreens, TheCodexKeyOpensOnlyWithEntriesAndTheMapOnlyAfterTheFacade) {
+    press(InputManager::KeyName::DPad_UP);
+    EXPECT_FALSE(gs->isCodexOn) << "an empty codex does not open";
+    gs->GameDataManager()->UpdateCodex("codex_manor");
+    press(InputManager::KeyName::DPad_UP);
+    EXPECT_TRUE(gs->isCodexOn);
+    EXPECT_EQ(page(), MainMenuController::CurrentMenu::Codex);
+    t.runFor(0.2f);
+    gs->HideCodex();
+    t.runFor(0.2f);
+    EXPECT_FALSE(gs->UiIsOn());
+
+    press(InputManager::KeyName::DPad_Left);
+    EXPECT_FALSE(gs->isMapOn);
+    gs->GameDataManager()->UpdateEnigma("00_03_facade_E01-T-");
+    press(InputManager::KeyName::DPad_Left);
+    EXPECT_TRUE(gs->isMapOn);
+    EXPECT_EQ(page(), MainMenuController::CurrentMenu::Map);
+    EXPECT_TRUE(locked());
+    t.frames(17);
+    press(InputManager::KeyName::Menu);
+    t.runFor(0.2f);
+    EXPECT_FALSE(gs->isMapOn);
+    EXPECT_FALSE(locked());
+}
+
+struct Scrolling : InGameScreens {
+    eng::Camera* cam() { return eng::Camera::main(); }
+    // Puts the cursor and the ghost at screen points and runs one scroll step.
+    eng::Vec3 step(eng::Vec2 cursor, eng::Vec2 ghostAt) {
+        CursorScript::Instance()->transform()->setPosition(cam()->screenToWorldPoint({cursor.x, cursor.y, 10}));
+        ghost()->transform()->setPosition(cam()->screenToWorldPoint({ghostAt.x, ghostAt.y, 10}));
+        const eng::Vec3 before = cam()->transform()->position();
+        gs->Scroll(cam()->viewportPointToRay({0, 0, 0}), cam()->viewportPointToRay({1, 1, 0}));
+        return cam()->transform()->position() - before;
+    }
+};
+
+TEST_F(Scrolling, TheBandsAndTheGhostChooseTheStep) {
+    ASSERT_NE(CursorScript::Instance(), nullptr);
+    ASSERT_NE(ghost(), nullptr);
+    ASSERT_FALSE(gs->disableHorizontalScroll);
+    ASSERT_TRUE(gs->disableVerticalScroll);
+    struct Case {
+        const char* what;
+        eng::Vec2 cursor, ghost;
+        float camX, dx;
+    } cases[] = {
+        {"right band, ghost inside", {1250, 360}, {640, 360}, 0, 0.2f * 0.2f},
+        {"right band, ghost in the left fifth", {1250, 360}, {200, 360}, 0, 0},
+        {"no band", {640, 360}, {640, 360}, 0, 0},
+        {"left band, a hair from the left bound: k of what is left", {20, 360}, {640, 360}, 0, -0.2f * (8.9f - 8.8889f)},
+        {"left band, the view past the left bound: pulled in by k of the overhang", {20, 360}, {640, 360}, -0.1f, 0.2f * (0.1f + 8.8889f - 8.9f)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cam()->transform()->setPosition({c.camX, 0, -10});
+        EXPECT_NEAR(step(c.cursor, c.ghost).x, c.dx, 1e-4);
+    }
+    // Fast at the border, slow inside.
+    step({1250, 360}, {640, 360});
+    EXPECT_FLOAT_EQ(gs->speedMod, 1.0f);
+    step({640, 360}, {640, 360});
+    EXPECT_FLOAT_EQ(gs->speedMod, 0.2f);
+    EXPECT_FLOAT_EQ(CursorScript::Instance()->cursor_speed, 1.8f);
+}
+
+TEST_F(Scrolling, TheViewStopsAtTheRightBoundAndComesBack) {
+    const double viewHalf = 5.0 * 1280 / 720;
+    for (int i = 0; i < 2000; ++i) {
+        step({1250, 360}, {640, 360});
+        ASSERT_LE(cam()->transform()->position().x + viewHalf, gs->CamMaxX() + 1e-3);
+    }
+    EXPECT_NEAR(cam()->transform()->position().x + viewHalf, gs->CamMaxX(), 1e-2) << "the right edge was reached";
+    for (int i = 0; i < 2000; ++i) {
+        step({20, 360}, {640, 360});
+        ASSERT_GE(cam()->transform()->position().x - viewHalf, gs->CamMinX() - 1e-3);
+    }
+    EXPECT_NEAR(cam()->transform()->position().x - viewHalf, gs->CamMinX(), 1e-2) << "and back to the left";
+}
+
+TEST_F(Scrolling, AnOpenBoxFreezesTheCameraAndTheCursorSpeed) {
+    CursorScript::Instance()->cursor_speed = 7;
+    eng::GameObject* box = t.world.createObject("box");
+    box->setTag("MessageBox");
+    EXPECT_NEAR(step({1250, 360}, {640, 360}).x, 0, 1e-6);
+    EXPECT_FLOAT_EQ(CursorScript::Instance()->cursor_speed, 7);
+}
+
+TEST_F(Scrolling, AReboundPullsTheViewInOnlyInARoomMuchWiderThanIt) {
+    const eng::Vec3 bl{-9, -5, 0}, tr{9, 5, 0};  // an 18-wide view
+    struct Case {
+        double width;
+        float dx;
+    } cases[] = {{18 * 1.05, 0}, {18 * 1.15, 0.2f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        cam()->transform()->setPosition({0, 0, -10});
+        // The view overhangs the room's left bound by 0.2.
+        gs->ReboundCamera(bl, tr, -8.8, -5, -8.8 + c.width, 5);
+        EXPECT_NEAR(cam()->transform()->position().x, c.dx, 1e-4);
+    }
+    gs->disableHorizontalScroll = true;
+    cam()->transform()->setPosition({0, 0, -10});
+    gs->ReboundCamera(bl, tr, -8.8, -5, 30, 5);
+    EXPECT_NEAR(cam()->transform()->position().x, 0, 1e-6) << "no horizontal rebound without horizontal scrolling";
+}
+
+TEST_F(Scrolling, ParallaxLayersFollowOnlyHalfASecondAfterAnArrival) {
+    eng::GameObject* layer = t.world.createObject("layer");
+    auto* p = layer->addComponent<ParallaxComponent>();
+    p->speed = 1;
+    p->altHorizontale = 1;
+    gs->parallaxingObjects = {eng::Ref<eng::GameObject>(layer)};
+    const eng::Vec3 start = layer->transform()->position();
+    gs->timer = 0.2f;
+    cam()->transform()->setPosition({0, 0, -10});
+    EXPECT_GT(step({1250, 360}, {640, 360}).x, 0) << "the camera moves";
+    expectNear(layer->transform()->position(), start, "the layer waits");
+    gs->timer = 1;
+    step({1250, 360}, {640, 360});
+    EXPECT_NE(layer->transform()->position().x, start.x);
+}

@@ -3,6 +3,8 @@
 // camera shake when the keypad's enigma takes the wall down.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fstream>
 #include <sstream>
 
@@ -92,10 +94,16 @@ TEST_F(HallEffectsTest, TheHintKeyMarksTheCaretakerInFrontOfIt) {
     EXPECT_EQ(hintController->gameObject()->name(), "hightlightObject");
     hint(true);
     std::vector<std::string> marked;
+    eng::SpriteRenderer* sprite = nullptr;
     for (auto& m : hintController->markers)
-        if (m->getComponent<eng::SpriteRenderer>()->enabled()) marked.push_back(m->getComponent<LinkTwoObjects>()->link->name());
-    EXPECT_EQ(marked, std::vector<std::string>{"caretaker"});
-    auto* sprite = hintController->markers[0]->getComponent<eng::SpriteRenderer>();
+        if (m->getComponent<eng::SpriteRenderer>()->enabled()) {
+            marked.push_back(m->getComponent<LinkTwoObjects>()->link->name());
+            if (marked.back() == "caretaker") sprite = m->getComponent<eng::SpriteRenderer>();
+        }
+    std::sort(marked.begin(), marked.end());
+    EXPECT_EQ(marked, (std::vector<std::string>{"caretaker", "hallNotice", "hallPainting", "heavyChest"}))
+        << "every object of the hall that offers something";
+    ASSERT_NE(sprite, nullptr);
     EXPECT_EQ(sprite->sortingLayerName(), "Character") << "drawn over the skeleton";
     EXPECT_NE(sprite->sprite, nullptr);
     hint(false);

@@ -223,14 +223,15 @@ TEST_F(HintTest, TheFirstControllerStaysAndALaterCopyGoes) {
     for (eng::GameObject* go : tw.world.rootObjects())
         if (go->getComponent<HightlightObjectController>()) ++controllers;
     EXPECT_EQ(controllers, 1);
-    EXPECT_EQ(InputManager::OnInputEvent.count(), handlers);
+    // The newcomer left no key handler behind; the new object's hover has one.
+    EXPECT_EQ(InputManager::OnInputEvent.count(), handlers + 1);
     press();
     EXPECT_EQ(hint->markers.size(), 2u);
     EXPECT_EQ(marked().size(), 1u);
 
     eng::destroy(hint->gameObject());
     tw.frames(1);
-    EXPECT_EQ(InputManager::OnInputEvent.count(), handlers - 1) << "its handler goes with it";
+    EXPECT_EQ(InputManager::OnInputEvent.count(), handlers) << "its handler goes with it";
     EXPECT_EQ(HightlightObjectController::Instance(), nullptr);
 }
 

@@ -156,6 +156,7 @@ TEST_P(DemoBoxes, TheTableSpeaksInTheGhostsBubbleAndVoice) {
 
 TEST_P(DemoBoxes, OpeningABubbleLaysItsTextOutOnce) {
     auto* table = t.find("table")->getComponent<MessageBoxComponent>();
+    render->draw();  // the room's own texts (its HUD) are laid out at their first draw
     for (int round = 0; round < 2; ++round) {
         const uint64_t before = eng::layoutTextCount();
         table->Display();

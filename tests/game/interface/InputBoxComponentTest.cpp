@@ -192,6 +192,8 @@ struct InstantMessageTest : boxtest::BoxWorld {
         BoxWorld::SetUp();
         sign = t.world.createObject("sign");
         mouse = sign->addComponent<MouseComponent>();
+        // A sign that speaks on a tap opens no action bar.
+        mouse->activeMenu = false;
         look = sign->addComponent<MessageBoxComponent>();
         look->idMessage = "look_default";
         instant = sign->addComponent<InstantMessageComponent>();

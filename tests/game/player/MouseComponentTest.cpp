@@ -28,18 +28,23 @@ void PrintTo(const MouseComponentTest::Buttons& b, std::ostream* os) {
 TEST_F(MouseComponentTest, HoveringShowsTheObjectsCursorAndLeavingOrSwitchingOffRestoresTheNormalOne) {
     eng::GameObject* go = thing("door", {3, 0, 0}, Offer{true});
     auto* hover = go->getComponent<MouseComponent>();
-    hover->pointerName = "cursor_action";
+    hover->pointerName = "cursor_question";
     t.frames(1);
     cursor->transform()->setPosition({3, 0, -1});
     t.frames(1);
     EXPECT_TRUE(hover->selected());
-    EXPECT_EQ(cursorPicture(), "cursor_action");
+    EXPECT_EQ(cursorPicture(), "cursor_question");
     hover->setIsEnabled(false);
     EXPECT_EQ(cursorPicture(), "cursor_normal") << "at once";
     hover->setIsEnabled(true);
-    EXPECT_EQ(cursorPicture(), "cursor_action");
-    // A change of picture while hovered shows within a quarter of a second.
-    hover->pointerName = "cursor_question";
+    EXPECT_EQ(cursorPicture(), "cursor_question");
+    // A change of picture while hovered shows within a quarter of a second;
+    // the level shows the action picture as the question one.
+    hover->pointerName = "cursor_normal";
+    t.frames(13);
+    EXPECT_EQ(cursorPicture(), "cursor_normal");
+    EXPECT_TRUE(hover->selected());
+    hover->pointerName = "cursor_action";
     t.frames(13);
     EXPECT_EQ(cursorPicture(), "cursor_question");
     cursor->transform()->setPosition({-3, 3, -1});
