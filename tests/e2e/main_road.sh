@@ -36,10 +36,10 @@ save_field() {
 pictures=()
 play "$src/tests/e2e/main-road.script" "$tmp/data" road
 order=$(scenes road)
-expected='first _bundleInitializator splash menu SceneLoader SoundDisclaimer 00_01_depart '
+expected='first _bundleInitializator splash menu SceneLoader SoundDisclaimer 00_01_depart 01_01_hall '
 if [ "$order" != "$expected" ]; then echo "FAIL: the road passed $order"; fail=1; else echo "ok: the road passed $order"; fi
-[ "$(save_field curLevel)" = '"00_01_depart"' ] || { echo "FAIL: the saved level is $(save_field curLevel)"; fail=1; }
-[ "$(save_field rooms)" = '["00_01_depart"]' ] || { echo "FAIL: the visited rooms are $(save_field rooms)"; fail=1; }
+[ "$(save_field curLevel)" = '"01_01_hall"' ] || { echo "FAIL: the saved level is $(save_field curLevel)"; fail=1; }
+[ "$(save_field rooms)" = '["00_01_depart", "01_01_hall"]' ] || { echo "FAIL: the visited rooms are $(save_field rooms)"; fail=1; }
 [ "$(save_field cutscenes)" = '["00_01_depart_intro"]' ] || { echo "FAIL: the played scenes are $(save_field cutscenes)"; fail=1; }
 opened=$(grep -c 'ESCAPE BEHAVIOUR ------------------------------- OPEN MENU' "$tmp/road.log")
 closed=$(grep -c 'ESCAPE BEHAVIOUR ------------------------------- CLOSE MENU' "$tmp/road.log")
@@ -51,7 +51,7 @@ pictures=()
 cp -r "$tmp/data" "$tmp/data2"
 play "$src/tests/e2e/main-road-continue.script" "$tmp/data2" continue
 order=$(scenes continue)
-expected='first _bundleInitializator splash menu SceneLoader 00_01_depart '
+expected='first _bundleInitializator splash menu SceneLoader 01_01_hall '
 if [ "$order" != "$expected" ]; then echo "FAIL: Continue passed $order"; fail=1; else echo "ok: Continue passed $order"; fi
 python3 "$src/tests/e2e/png_check.py" "${pictures[@]}" || fail=1
 exit $fail
