@@ -211,11 +211,17 @@ eng::Routine GameSingleton::LoadLevelDelayed() {
 }
 
 void GameSingleton::OnPortalClick(const std::string& portalName, const std::string& newLevelName) {
-    _fromPortal = portalName;
+    // A refused change leaves the arrival of the next one alone.
+    if (!newLevelName.empty()) _fromPortal = portalName;
     GoToLevel(newLevelName, false);
 }
 
 void GameSingleton::GoToLevel(const std::string& level, bool noFade) {
+    // Saved, it would leave a game that Continue cannot take up again.
+    if (level.empty()) {
+        eng::logError("GameSingleton: a level change names no level; the game stays in \"", _currentLevelName, "\"");
+        return;
+    }
     eng::World* world = gameObject()->world();
     if (auto* bands = world->findObjectOfType<Velmor::BlackBands>()) bands->changeParent();
 

@@ -189,6 +189,19 @@ TEST_F(GameSingletonTest, ALevelChangeSavesThenFadesAndLoadsWhenTheScreenIsHalfD
     EXPECT_EQ(gs->CurrentLevelName(), "01_02_salon");
 }
 
+TEST_F(GameSingletonTest, ALevelChangeToNoLevelIsRefusedAndTheSaveKeepsItsRoom) {
+    GameSingleton* gs = inHall();
+    gs->GoToLevel("01_02_salon", true);
+    ASSERT_TRUE(runUntilScene("01_02_salon"));
+    t.runFor(2.5f);
+    gs->OnPortalClick("Right", "");
+    EXPECT_TRUE(t.log.contains("a level change names no level"));
+    EXPECT_FALSE(gs->islevelChanging);
+    EXPECT_EQ(readSave().curLevel, "01_02_salon");
+    t.runFor(1);
+    EXPECT_EQ(t.world.activeScene().name, "01_02_salon");
+}
+
 TEST_F(GameSingletonTest, WithoutFadeTheLevelLoadsAtOnce) {
     GameSingleton* gs = inHall();
     auto* overlay = t.world.findWithTag("Fader")->getComponent<eng::ScreenOverlay>();

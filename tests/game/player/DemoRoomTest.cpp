@@ -67,9 +67,10 @@ TEST_F(DemoRoomTest, TheCursorShowsThePicturesOfTheCursorSet) {
 TEST_F(DemoRoomTest, TheGhostFloatsAroundTheWardrobeAfterATapAndLeavesThroughTheRightEdge) {
     auto* wardrobe = t.find("wardrobe")->getComponent<eng::BoxCollider2D>();
     ASSERT_NE(wardrobe, nullptr);
-    // The camera shows the room's middle: a tap right of the wardrobe.
-    frameWith([](eng::InputDevices& d) { d.touchDown(1, screenOf(8, -1)); });
-    frameWith([](eng::InputDevices& d) { d.touchUp(1, screenOf(8, -1)); });
+    // The camera shows the room's middle: a tap right of the wardrobe, short
+    // of the door (a tap on the door is one on its portal).
+    frameWith([](eng::InputDevices& d) { d.touchDown(1, screenOf(6.2f, -1)); });
+    frameWith([](eng::InputDevices& d) { d.touchUp(1, screenOf(6.2f, -1)); });
     int inside = 0;
     float top = 0;
     for (int i = 0; i < 500; ++i) {
@@ -79,7 +80,7 @@ TEST_F(DemoRoomTest, TheGhostFloatsAroundTheWardrobeAfterATapAndLeavesThroughThe
     }
     EXPECT_EQ(inside, 0);
     EXPECT_GT(top, 2) << "over the wardrobe's top";
-    EXPECT_LT((at().xy() - eng::Vec2{8, -1}).length(), 0.5f);
+    EXPECT_LT((at().xy() - eng::Vec2{6.2f, -1}).length(), 0.5f);
 
     // A portal to the right sends it off.
     ghost->setDir(1);
