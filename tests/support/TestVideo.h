@@ -12,8 +12,9 @@ extern "C" {
 
 namespace eng::test {
 
-// Returns an empty string on success, else what failed.
-inline std::string writeTestVideo(const std::string& path, int width, int height, int fps, int frames) {
+// Picture i has the grey level (Y) 30 + (i * greyStep) % 200. Returns an
+// empty string on success, else what failed.
+inline std::string writeTestVideo(const std::string& path, int width, int height, int fps, int frames, int greyStep = 7) {
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
     if (!codec) return "no MPEG-4 encoder";
     AVFormatContext* oc = nullptr;
@@ -54,7 +55,7 @@ inline std::string writeTestVideo(const std::string& path, int width, int height
         av_frame_get_buffer(f, 0);
         for (int i = 0; i < frames && failure.empty(); ++i) {
             av_frame_make_writable(f);
-            const int grey = 30 + (i * 7) % 200;
+            const int grey = 30 + (i * greyStep) % 200;
             for (int y = 0; y < height; ++y) std::memset(f->data[0] + y * f->linesize[0], grey, size_t(width));
             for (int y = 0; y < height / 2; ++y) {
                 std::memset(f->data[1] + y * f->linesize[1], 128, size_t(width / 2));
