@@ -14,6 +14,7 @@
 #include "engine/scene/Registry.h"
 #include "engine/scene/World.h"
 #include "game/core/GameManager.h"
+#include "game/interface/MenuButtonComponent.h"
 #include "game/player/InputManager.h"
 #include "game/player/MouseComponent.h"
 #include "game/player/TouchInput.h"
@@ -179,8 +180,14 @@ eng::GameObject* CursorScript::EmulatePointerPress() {
 
 eng::GameObject* CursorScript::pick(float length) const {
     const eng::Vec3 p = transform()->position();
-    eng::RaycastHit2D hit = eng::Physics2D::raycast(p.xy(), eng::Vec2{}, length);
-    return hit ? hit.collider->gameObject() : nullptr;
+    const std::vector<eng::RaycastHit2D> hits = eng::Physics2D::raycastAll(p.xy(), eng::Vec2{}, length);
+    if (hits.empty()) return nullptr;
+    // The action bar lies over the room it serves: its buttons take the
+    // pointer before whatever is under them, even an object that was let go
+    // at the ghost's depth, in front of the bar.
+    for (const eng::RaycastHit2D& h : hits)
+        if (h.collider->gameObject()->getComponent<MenuButtonComponent>()) return h.collider->gameObject();
+    return hits.front().collider->gameObject();
 }
 
 bool CursorScript::filtered(const eng::GameObject* obj, float depth) const {

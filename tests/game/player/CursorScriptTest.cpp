@@ -7,6 +7,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/core/GameManager.h"
+#include "game/interface/MenuButtonComponent.h"
 #include "game/player/CursorScript.h"
 #include "game/player/InputManager.h"
 #include "game/player/MouseComponent.h"
@@ -143,6 +144,34 @@ TEST_F(CursorScriptTest, OnlyTheInterfaceAnswersWhileTheCursorIsLimitedToIt) {
     EXPECT_EQ(cursor->EmulatePointerPress(), t.find("panel"));
     EXPECT_EQ(take(), (Strings{"down", "down panel"}));
     EXPECT_FALSE(cursor->checkDrag) << "an emulated press starts no drag";
+}
+
+TEST_F(CursorScriptTest, AnOpenActionBarsButtonTakesThePressBeforeAnObjectInFrontOfIt) {
+    // An object let go by the ghost stays at its depth, in front of the bar
+    // opened over it.
+    auto* dropped = t.world.createObject("dropped");
+    dropped->transform()->setPosition({-3, 0, -4});
+    dropped->addComponent<eng::BoxCollider2D>()->setSize({1, 1});
+    auto* bar = t.world.createObject("ActionBar");
+    auto* button = t.world.createObject("Posses", bar->transform());
+    button->transform()->setPosition({-3, 0, -0.014f});
+    button->addComponent<eng::BoxCollider2D>()->setSize({0.5f, 0.5f});
+    int clicks = 0;
+    button->addComponent<MenuButtonComponent>()->OnClick.addListener([&] { ++clicks; });
+    t.frames(1);
+    take();
+
+    frameWith([](InputDevices& d) { d.touchDown(1, screenOf(-3, 0)); });
+    frameWith([](InputDevices& d) { d.touchUp(1, screenOf(-3, 0)); });
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(take().at(1), "down Posses");
+
+    // Closed, the bar leaves the press to the room.
+    bar->setActive(false);
+    frameWith([](InputDevices& d) { d.touchDown(1, screenOf(-3, 0)); });
+    frameWith([](InputDevices& d) { d.touchUp(1, screenOf(-3, 0)); });
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(take().at(1), "down dropped");
 }
 
 TEST_F(CursorScriptTest, AnInactiveCursorIgnoresKeysAndRaisesNothing) {
