@@ -61,9 +61,9 @@ TEST(DemoJournal, ItsThreadsFollowTheRoomsEnigmasAndSpeakBothLanguages) {
     for (const auto& room : rooms())
         for (const auto& o : room["objects"]) collectEnigmas(o, enigmas);
 
-    // The departure door, the hall keypad and barrier, the shrine and the word lock.
-    for (const char* id : {"00_01_depart_E01", "01_01_hall_E01", "01_01_hall_E02", "01_09_remise_E01-S-",
-                           "01_09_remise_E02"})
+    // The departure door, the hall's keypad, barrier and notice, the shrine and the word lock.
+    for (const char* id : {"00_01_depart_E01", "01_01_hall_E01", "01_01_hall_E02", "01_01_hall_E03",
+                           "01_09_remise_E01-S-", "01_09_remise_E02"})
         EXPECT_TRUE(doc.contains(id)) << id << " reveals no journal step";
 
     std::map<std::string, int> maxSteps;
