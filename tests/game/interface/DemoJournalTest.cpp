@@ -44,7 +44,9 @@ void collectEnigmas(const nlohmann::json& o, std::set<std::string>& out) {
 }
 
 const nlohmann::json* child(const nlohmann::json& o, const std::string& name) {
-    for (const auto& k : o.value("children", nlohmann::json::array()))
+    auto kids = o.find("children");
+    if (kids == o.end()) return nullptr;
+    for (const auto& k : *kids)
         if (k.value("name", "") == name) return &k;
     return nullptr;
 }
