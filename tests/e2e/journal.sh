@@ -45,7 +45,7 @@ read=$(save_field readJournalEntries)
 tutorials=$(grep -c 'Tutorial Boxe Journal' "$tmp/run.log")
 [ "$tutorials" = 1 ] || { echo "FAIL: the journal tutorial showed $tutorials times"; fail=1; }
 # Closing with Escape after reading saves before the notice is read.
-grep -q 'SaveGame' <(sed -n '1,/Tutorial Boxe Journal/p' "$tmp/run.log") \
+grep -q 'SaveGame' <(sed -n '/ESCAPE BEHAVIOUR/,/Tutorial Boxe Journal/p' "$tmp/run.log") \
   || { echo "FAIL: closing the journal after reading did not save"; fail=1; }
 if grep -E '^\[(error|warning)\]' "$tmp/run.log" | grep -v 'CursorContainer' | head -3 | grep -q .; then
   echo "FAIL: the log has problems:"; grep -E '^\[(error|warning)\]' "$tmp/run.log" | head -3; fail=1
