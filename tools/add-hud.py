@@ -99,3 +99,62 @@ for path in ROOMS:
     json.loads(src)
     open(path, "w").write(src)
     print("HUD added to", path)
+
+
+# --- the journal: its panel and its feather from their templates
+#
+# The frame "Panel - journal" becomes the journal panel itself: the level
+# singleton moves that object in and out of view and talks to its screen, and
+# the screen finds the menu page on its parent, "Canvas_UI". The feather sits
+# under the HUD's Journal button; its tutorial needs a DisplayTutoBox on the
+# canvas. Only the journal's objects are touched, so the script can be run
+# again after the rest of the HUD changed.
+
+JOURNAL = "content/demo/bundles/common/Assets/Prefabs/Journal/"
+TUTO_BOX = {"type": "DisplayTutoBox", "tutoBox": {"bundle": "common", "path": "Assets/Prefabs/TutoBox.prefab"}}
+
+def from_template(file, name, away=None):
+    """The template's object renamed `name` under Canvas_UI, its own paths rewritten."""
+    root = json.load(open(JOURNAL + file))
+    text = json.dumps(root).replace('"' + root["name"] + '/', '"Canvas_UI/' + name + '/')
+    obj = json.loads(text)
+    obj["name"] = name
+    if away:
+        next(c for c in obj["components"] if c["type"] == "RectTransform")["anchoredPosition"] = list(away)
+    return json.dumps(obj, separators=(", ", ": "), ensure_ascii=False)
+
+def object_start(src, name):
+    at = src.find('{"name": "%s"' % name)
+    return at if at >= 0 else None
+
+def add_journal(path):
+    src = open(path).read()
+    doc = json.loads(src)
+    canvas = next(o for o in doc["objects"] if o["name"] == "Canvas_UI")
+    kids = {k["name"]: k for k in canvas.get("children", [])}
+    if "Panel - journal" not in kids:
+        return
+    changed = False
+    if not any(c["type"] == "JournalController" for c in kids["Panel - journal"].get("components", [])):
+        start = object_start(src, "Panel - journal")
+        end = object_end(src, start)
+        src = src[:start] + from_template("JournalPanel.prefab", "Panel - journal", (3000, 3000)) + src[end + 1:]
+        changed = True
+    if "JournalFeather" not in kids:
+        start = object_start(src, "Panel - journal")
+        end = object_end(src, start)
+        src = src[:end + 1] + ", " + from_template("JournalFeather.prefab", "JournalFeather") + src[end + 1:]
+        changed = True
+    if not any(c["type"] == "DisplayTutoBox" for c in canvas["components"]):
+        at = src.index('"name": "Canvas_UI"')
+        marker = '{"type": "MainMenuController"}'
+        i = src.index(marker, at)
+        src = src[:i + len(marker)] + ", " + json.dumps(TUTO_BOX, separators=(", ", ": ")) + src[i + len(marker):]
+        changed = True
+    if changed:
+        json.loads(src)
+        open(path, "w").write(src)
+        print("journal added to", path)
+
+for path in ROOMS:
+    add_journal(path)

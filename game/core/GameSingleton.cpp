@@ -24,6 +24,8 @@
 #include "game/enigmas/PortalComponent.h"
 #include "game/interface/LoadingDataPopup.h"
 #include "game/interface/DisplayTutoBox.h"
+#include "game/interface/JournalController.h"
+#include "game/interface/JournalTabs.h"
 #include "game/interface/MainMenuController.h"
 #include "game/interface/MessageBoxComponent.h"
 #include "game/effects/ParticleSplashController.h"
@@ -151,6 +153,7 @@ void GameSingleton::update() {
     if (instance.get() != this) return;
     timer += eng::Time::deltaTime();
     if (!disableHUD) MenuListener();
+    refreshHudJournal();
 
     if (timer > 0.5f) {
         disableRefreshCursor = false;
@@ -784,7 +787,8 @@ void GameSingleton::EscBehaviour() {
             Utils::enableDisableObject(1, lockKey());
             panel->transform()->setLocalPosition(kPanelAway);
             panel->setTag("Untagged");
-            panel->sendMessage("Close", {}, false);
+            closePanel(panel);
+            clearJournalEntries();
         }
         if (gameDataManager && gameDataManager->journalChanged) {
             gameDataManager->SaveGame(_currentLevelName);
@@ -831,7 +835,7 @@ void GameSingleton::EscBehaviour() {
 void GameSingleton::bindMenuButtons(eng::GameObject* panel) {
     const bool mapOpen = enigmaSolved(gameDataManager.get(), kFacadeEnigma);
     const bool codexHas = gameDataManager && !gameDataManager->Codex().empty();
-    const bool journalHas = journalGameObject.get() != nullptr;
+    const bool journalHas = journalOpenable();
     for (eng::Button* b : panel->getComponentsInChildren<eng::Button>(true)) {
         const std::string& name = b->gameObject()->name();
         auto bind = [&](bool on, void (GameSingleton::*fn)()) {
@@ -894,23 +898,31 @@ void GameSingleton::showCodex() {
     Utils::enableDisablePlayerControl(true, lockKey());
 }
 
+bool GameSingleton::journalOpenable() const {
+    eng::GameObject* panel = journalGameObject.get();
+    return panel && panel->getComponent<JournalController>() && !JournalController::EMPTY;
+}
+
 void GameSingleton::showJournal() {
-    // The journal's emptiness is its own screen's to tell; a room without one has nothing to show.
-    if (!journalGameObject) return;
+    if (!journalOpenable()) return;
     MainMenuController* mmc = screenController();
     if (!mmc || (mmc->curMenu() != Page::Main && mmc->curMenu() != Page::None)) return;
     mmc->setCurMenu(Page::Journal);
     setCursorActive(false);
     closeTuto("cutsceneTutoJournal");
     ShowPanel(journalGameObject, "journal");
-    if (eng::GameObject* panel = journalGameObject.get()) panel->sendMessage("SelectDefaultDelayed", {}, false);
+    if (eng::GameObject* panel = journalGameObject.get())
+        if (auto* menu = panel->getComponent<JournalMenuController>()) menu->SelectDefaultDelayed();
 }
 
 void GameSingleton::ShowPanel(eng::Ref<eng::GameObject>& go, const std::string&) {
     eng::GameObject* panel = go.get();
     if (panel) {
         panel->setActive(true);
-        panel->sendMessage("Open", {}, false);
+        if (auto* journal = panel->getComponent<JournalController>())
+            journal->Open();
+        else
+            panel->sendMessage("Open", {}, false);
     }
     closeActionBar();
     Utils::enableDisableObject(0, lockKey());
@@ -944,10 +956,22 @@ void GameSingleton::HideCodex() {
     if (eng::GameObject* panel = codex.get()) {
         panel->transform()->setLocalPosition(kPanelAway);
         panel->setTag("Untagged");
-        panel->sendMessage("Close", {}, false);
+        closePanel(panel);
     }
     setPage(int(Page::None));
-    if (eng::GameObject* journal = journalGameObject.get()) journal->sendMessage("ClearAll", {}, false);
+    clearJournalEntries();
+}
+
+void GameSingleton::closePanel(eng::GameObject* panel) {
+    if (auto* journal = panel->getComponent<JournalController>())
+        journal->Close();
+    else
+        panel->sendMessage("Close", {}, false);
+}
+
+void GameSingleton::clearJournalEntries() {
+    if (eng::GameObject* journal = journalGameObject.get())
+        if (auto* menu = journal->getComponent<JournalMenuController>()) menu->ClearAll();
 }
 
 void GameSingleton::CloseMenu() {
@@ -1014,6 +1038,7 @@ void GameSingleton::closeMapSigil(const std::string& cutsceneTutoName, const std
 void GameSingleton::bindHud() {
     eng::GameObject* canvas = eng::find("Canvas_UI");
     eng::Transform* hud = canvas ? canvas->transform()->find("HUD") : nullptr;
+    hudJournal_.reset();
     if (!hud) return;
     for (eng::Button* b : hud->gameObject()->getComponentsInChildren<eng::Button>(true)) {
         const std::string& name = b->gameObject()->name();
@@ -1026,13 +1051,24 @@ void GameSingleton::bindHud() {
         };
         if (contains(name, "Pause"))
             b->onClick.addListener([press] { press(InputManager::KeyName::Menu); }, gameObject());
-        else if (contains(name, "Journal"))
+        else if (contains(name, "Journal")) {
             b->onClick.addListener([press] { press(InputManager::KeyName::DPad_Down); }, gameObject());
+            hudJournal_ = b;
+        }
         else if (contains(name, "Codex"))
             b->onClick.addListener([press] { press(InputManager::KeyName::DPad_UP); }, gameObject());
         else if (contains(name, "Map"))
             b->onClick.addListener([press] { press(InputManager::KeyName::DPad_Left); }, gameObject());
     }
+}
+
+// Greyed while the journal has nothing to show; a newly solved enigma may
+// fill it at any time, so it is looked at every frame.
+void GameSingleton::refreshHudJournal() {
+    eng::Button* b = hudJournal_.get();
+    if (!b) return;
+    const bool on = journalOpenable();
+    if (b->interactable() != on) b->setInteractable(on);
 }
 
 // --- camera scrolling

@@ -24,6 +24,9 @@
 #include "game/core/GameDataManager.h"
 #include "game/core/VelmorComponent.h"
 
+namespace eng {
+class Button;
+}
 class Key;
 class LevelInfo;
 class GhostieComponent;
@@ -208,6 +211,13 @@ private:
     void bindMenuButtons(eng::GameObject* panel);
     // The HUD's buttons of the room, bound once per room.
     void bindHud();
+    void refreshHudJournal();
+    // The room has a journal panel with something in it.
+    bool journalOpenable() const;
+    // Closes a panel's screen: the journal directly, another by its "Close".
+    void closePanel(eng::GameObject* panel);
+    void clearJournalEntries();
+    eng::Ref<eng::Button> hudJournal_;
     void setPage(int page);
     int page() const;
 

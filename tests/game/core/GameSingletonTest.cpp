@@ -12,6 +12,8 @@
 #include "game/core/VelmorComponent.h"
 #include "game/effects/BlackBands.h"
 #include "game/enigmas/EnigmaComponent.h"
+#include "game/interface/JournalController.h"
+#include "game/interface/JournalTabs.h"
 #include "game/interface/LoadingDataPopup.h"
 #include "game/interface/MainMenuController.h"
 #include "game/player/GhostieComponent.h"
@@ -543,7 +545,8 @@ TEST_F(GameSingletonTest, TheDemoDepartureIsARoomTheLoaderLeadsTo) {
 namespace {
 
 // A room twice as wide as the view (size 5 on 1280 x 720: 17.8 by 10),
-// with the screens' panels, the HUD's pause button and the cursor.
+// with the screens' panels, the HUD's pause and journal buttons and the
+// cursor. The journal panel carries its screen, with no zones or tabs.
 const char* kScreensRoom = R"({"objects": [
     {"name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -10], "components": [{"type": "Camera", "orthographicSize": 5}]},
     {"name": "_controller", "components": [{"type": "LevelInfo", "noFog": true}]},
@@ -551,13 +554,15 @@ const char* kScreensRoom = R"({"objects": [
     {"name": "topRight", "position": [26.7, 5, 0]},
     {"name": "Cursor", "components": [{"type": "CursorScript"}]},
     {"name": "Canvas_UI", "components": [{"type": "MainMenuController"}], "children": [
-        {"name": "HUD", "children": [{"name": "HUD_Pause", "components": [{"type": "Button"}]}]},
+        {"name": "HUD", "children": [{"name": "HUD_Pause", "components": [{"type": "Button"}]},
+                                     {"name": "HUD_Journal", "components": [{"type": "Button"}]}]},
         {"name": "PanelMenu", "children": [
             {"name": "Resume", "components": [{"type": "Button"}]},
             {"name": "Journal", "components": [{"type": "Button"}]},
             {"name": "Codex", "components": [{"type": "Button"}]},
             {"name": "Map", "components": [{"type": "Button"}]}]},
-        {"name": "Panel - journal", "position": [3000, 3000, 0]},
+        {"name": "Panel - journal", "position": [3000, 3000, 0],
+         "components": [{"type": "JournalController"}, {"type": "JournalMenuController"}]},
         {"name": "Panel - codex", "position": [3000, 3000, 0]}]}
 ]})";
 
@@ -569,15 +574,25 @@ void press(InputManager::KeyName k) {
 
 }  // namespace
 
+// One journal thread, revealed by "hall_keypad".
+const char* kJournalDoc = R"({"hall_keypad": [{"zone": "01", "enigma": "manor", "step": 1, "main": true, "maxStep": 2}]})";
+
 struct InGameScreens : GameSingletonTest {
     GameSingleton* gs = nullptr;
     void SetUp() override {
         GameSingletonTest::SetUp();
+        JournalController::ResetStatics();
+        JournalController::Load(kJournalDoc);
         gs = startGame(true);
         gs->setNextLevelName("04_01_gallery");
         enterScene("04_01_gallery", kScreensRoom);
         t.runFor(0.6f);  // the first move's and the arrival's hold-offs are over
     }
+    void TearDown() override {
+        GameSingletonTest::TearDown();
+        JournalController::ResetStatics();
+    }
+    JournalController* journal() { return panel("Panel - journal")->getComponent<JournalController>(); }
     MainMenuController::CurrentMenu page() { return t.find("Canvas_UI")->getComponent<MainMenuController>()->curMenu(); }
     eng::GameObject* panel(const char* name) { return t.find("Canvas_UI")->transform()->find(name)->gameObject(); }
     bool locked() const { return !Utils::callersPlayer.empty() || !Utils::callersPortal.empty() || !Utils::callersObject.empty(); }
@@ -594,8 +609,9 @@ TEST_F(InGameScreens, TheMenuKeyOpensAndClosesThePauseMenuWithItsHoldOff) {
     EXPECT_TRUE(panel("PanelMenu")->activeSelf());
     EXPECT_TRUE(locked());
     EXPECT_TRUE(gs->disableScrolling);
-    // The buttons as the saved game allows: nothing in the codex, no map yet.
-    EXPECT_TRUE(button("PanelMenu/Journal")->interactable());
+    // The buttons as the saved game allows: nothing in the journal or the
+    // codex, no map yet.
+    EXPECT_FALSE(button("PanelMenu/Journal")->interactable());
     EXPECT_FALSE(button("PanelMenu/Codex")->interactable());
     EXPECT_FALSE(button("PanelMenu/Map")->interactable());
 
@@ -633,6 +649,7 @@ TEST_F(InGameScreens, NoPauseWhileAMiniGameOrAPictureIsUp) {
 }
 
 TEST_F(InGameScreens, AJournalOpenedFromThePauseMenuReplacesItAndTheMenuKeyClosesIt) {
+    gs->GameDataManager()->UpdateEnigma("hall_keypad");
     press(InputManager::KeyName::Menu);
     t.runFor(0.2f);
     button("PanelMenu/Journal")->press();
@@ -640,6 +657,7 @@ TEST_F(InGameScreens, AJournalOpenedFromThePauseMenuReplacesItAndTheMenuKeyClose
     EXPECT_EQ(page(), MainMenuController::CurrentMenu::Journal);
     EXPECT_EQ(journal->tag(), "MessageBox");
     expectNear(journal->transform()->localPosition(), {0, 0, 0}, "in view");
+    EXPECT_TRUE(this->journal()->displayed) << "the screen was told it opened";
     EXPECT_FALSE(panel("PanelMenu")->activeSelf());
     t.runFor(0.2f);
     EXPECT_TRUE(gs->isCodexOn);
@@ -647,14 +665,52 @@ TEST_F(InGameScreens, AJournalOpenedFromThePauseMenuReplacesItAndTheMenuKeyClose
 
     gs->GameDataManager()->journalChanged = true;
     press(InputManager::KeyName::Menu);
+    // Sent away at once; later frames the screen keeps it further off.
+    EXPECT_NEAR(journal->transform()->localPosition().x, 3000, 1e-3);
     t.runFor(0.2f);
     EXPECT_FALSE(gs->UiIsOn());
     EXPECT_EQ(page(), MainMenuController::CurrentMenu::None);
     EXPECT_EQ(journal->tag(), "Untagged");
-    EXPECT_NEAR(journal->transform()->localPosition().x, 3000, 1e-3);
+    EXPECT_FALSE(this->journal()->displayed) << "the screen was told it closed";
     EXPECT_FALSE(locked());
     EXPECT_FALSE(gs->GameDataManager()->journalChanged) << "the read entries were saved";
     EXPECT_TRUE(saveExists());
+}
+
+TEST_F(InGameScreens, TheJournalOpensOnlyWithAnEntryAndItsHudButtonIsGreyUntilThen) {
+    eng::Button* hud = button("HUD/HUD_Journal");
+    EXPECT_FALSE(hud->interactable());
+    press(InputManager::KeyName::DPad_Down);
+    EXPECT_FALSE(gs->isCodexOn) << "an empty journal does not open";
+    EXPECT_EQ(page(), MainMenuController::CurrentMenu::None);
+
+    gs->GameDataManager()->UpdateEnigma("some_door");  // no journal data
+    t.frames(1);
+    EXPECT_FALSE(hud->interactable());
+    gs->GameDataManager()->UpdateEnigma("hall_keypad");
+    t.frames(1);
+    EXPECT_TRUE(hud->interactable());
+
+    // The default selection waits 0.1 s; a tab left over from a zone shown
+    // earlier is taken then, and the list is emptied on closing.
+    eng::GameObject* tab = t.world.createObject("tab");
+    tab->addComponent<eng::Button>();
+    auto* menu = panel("Panel - journal")->getComponent<JournalMenuController>();
+    menu->AddButton(tab);
+    hud->press();
+    EXPECT_TRUE(gs->isCodexOn);
+    EXPECT_EQ(page(), MainMenuController::CurrentMenu::Journal);
+    EXPECT_TRUE(journal()->displayed);
+    EXPECT_EQ(menu->curButton.get(), nullptr);
+    t.runFor(0.15f);
+    EXPECT_EQ(menu->curButton.get(), tab) << "the first entry is selected after a delay";
+
+    t.runFor(0.1f);
+    gs->HideCodex();
+    EXPECT_FALSE(journal()->displayed);
+    EXPECT_TRUE(menu->buttons.empty());
+    t.runFor(0.2f);
+    EXPECT_FALSE(gs->UiIsOn());
 }
 
 TEST_F(InGameScreens, TheCodexKeyOpensOnlyWithEntriesAndTheMapOnlyAfterTheFacade) {
