@@ -7,6 +7,9 @@
 //                                        with the named tree (exit 1 on a
 //                                        difference, naming it)
 //   mono NrbfPeer.exe time TREE N        times N in-memory writes and reads
+//   mono NrbfPeer.exe dump save FILE     deserialises a saved game and prints
+//                                        it as JSON, shaped as velmor-save
+//                                        dump prints it
 //
 // The trees are built here exactly as tests/peers/nrbf/SampleTrees.h builds
 // them on our side; keep the two in step.
@@ -323,13 +326,66 @@ public static class Compare
     }
 }
 
+public static class Dump
+{
+    static string Text(string s)
+    {
+        if (s == null) return "null";
+        var b = new StringBuilder("\"");
+        foreach (char c in s)
+        {
+            if (c == '"' || c == '\\') b.Append('\\').Append(c);
+            else if (c < ' ') b.AppendFormat("\\u{0:x4}", (int)c);
+            else b.Append(c);
+        }
+        return b.Append('"').ToString();
+    }
+
+    static string Single(float f)
+    {
+        if (float.IsNaN(f) || float.IsInfinity(f)) return Text(f.ToString("R", System.Globalization.CultureInfo.InvariantCulture));
+        return f.ToString("R", System.Globalization.CultureInfo.InvariantCulture);
+    }
+
+    static string List(List<string> l)
+    {
+        if (l == null) return "null";
+        var parts = new List<string>();
+        foreach (string s in l) parts.Add(Text(s));
+        return "[" + string.Join(", ", parts.ToArray()) + "]";
+    }
+
+    static string Obj(Velmor.BaseObjectData o)
+    {
+        if (o == null) return "null";
+        return "{\"className\": " + Text(o.className) + ", \"objectId\": " + Text(o.objectId) +
+               ", \"prefabName\": " + Text(o.prefabName) + ", \"originLevel\": " + Text(o.originLevel) +
+               ", \"currentLevel\": " + Text(o.currentLevel) + ", \"isPossessible\": " + Text(o.isPossessible) +
+               ", \"isKinematic\": " + Text(o.isKinematic) +
+               ", \"position\": " + (o.position == null ? "null" : "{\"x\": " + Single(o.position.x) + ", \"y\": " + Single(o.position.y) + ", \"z\": " + Single(o.position.z) + "}") +
+               ", \"rotation\": " + (o.rotation == null ? "null" : "{\"x\": " + Single(o.rotation.x) + ", \"y\": " + Single(o.rotation.y) + ", \"z\": " + Single(o.rotation.z) + ", \"w\": " + Single(o.rotation.w) + "}") + "}";
+    }
+
+    public static string Save(Velmor.SaveGameData s)
+    {
+        var objects = new List<string>();
+        if (s.objects != null)
+            foreach (var e in s.objects)
+                objects.Add(e == null ? "null" : "{\"id\": " + Text(e.id) + ", \"obj\": " + Obj(e.obj) + "}");
+        return "{\"curLevel\": " + Text(s.curLevel) + ", \"version\": " + s.version +
+               ", \"rooms\": " + List(s.rooms) + ", \"codex\": " + List(s.codex) + ", \"enigmas\": " + List(s.enigmas) +
+               ", \"readJournalEntries\": " + List(s.readJournalEntries) + ", \"cutscenes\": " + List(s.cutscenes) +
+               ", \"objects\": " + (s.objects == null ? "null" : "[" + string.Join(", ", objects.ToArray()) + "]") + "}";
+    }
+}
+
 public static class Program
 {
     public static int Main(string[] args)
     {
         if (args.Length != 3)
         {
-            Console.Error.WriteLine("usage: NrbfPeer.exe write|check TREE FILE | time TREE N");
+            Console.Error.WriteLine("usage: NrbfPeer.exe write|check TREE FILE | time TREE N | dump save FILE");
             return 64;
         }
         try
@@ -345,6 +401,20 @@ public static class Program
                     object got;
                     using (var f = File.OpenRead(args[2])) got = formatter.Deserialize(f);
                     Compare.Same(Trees.Build(args[1]), got);
+                    return 0;
+                }
+                case "dump":
+                {
+                    object got;
+                    using (var f = File.OpenRead(args[2])) got = formatter.Deserialize(f);
+                    var save = got as Velmor.SaveGameData;
+                    if (args[1] != "save" || save == null)
+                    {
+                        Console.Error.WriteLine("dump " + args[1] + ": " + args[2] + " holds " + (got == null ? "nothing" : got.GetType().FullName));
+                        return 1;
+                    }
+                    Console.OutputEncoding = new UTF8Encoding(false);
+                    Console.WriteLine(Dump.Save(save));
                     return 0;
                 }
                 case "time":
