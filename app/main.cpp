@@ -52,6 +52,7 @@ struct Options {
     std::string screenshot;  // PNG of the last frame; empty: none
     std::vector<Shot> shots;  // in frame order
     std::string script;      // input script played instead of the devices
+    std::string frameTimes;  // one frame's time a line, in milliseconds; empty: none
     int width = 1280, height = 720;
 };
 
@@ -59,6 +60,7 @@ void usage() {
     std::fprintf(stderr,
                  "usage: velmor [--content DIR] [--data-dir DIR] [--headless] [--frames N] [--dt SECONDS] [--log FILE]\n"
                  "              [--screenshot FILE] [--shot FRAME:FILE]... [--size WxH] [--script FILE]\n"
+                 "              [--frame-times FILE]\n"
                  "  --content DIR   content pack (default: the demo pack)\n"
                  "  --data-dir DIR  folder of the saved game, settings and preferences\n"
                  "  --headless      no window, no sound device\n"
@@ -68,7 +70,9 @@ void usage() {
                  "  --screenshot FILE  write the last frame drawn as PNG\n"
                  "  --shot FRAME:FILE  write frame FRAME (the first is 1) as PNG; repeatable\n"
                  "  --size WxH      window (or headless picture) size in pixels, default 1280x720\n"
-                 "  --script FILE   play from a script of device events instead of the devices\n");
+                 "  --script FILE   play from a script of device events instead of the devices\n"
+                 "  --frame-times FILE  write each frame's time in milliseconds, one a line (headless: every\n"
+                 "                  frame is drawn)\n");
 }
 
 bool parse(int argc, char** argv, Options& o, std::string& error) {
@@ -129,6 +133,12 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
             o.shots.push_back(std::move(shot));
         } else if (a == "--script") {
             if (!value(o.script)) return false;
+        } else if (a == "--frame-times") {
+            if (!value(o.frameTimes)) return false;
+            if (o.frameTimes.empty()) {
+                error = "--frame-times needs a file name";
+                return false;
+            }
         } else if (a == "--size") {
             if (!value(v)) return false;
             int w = 0, h = 0;
@@ -319,7 +329,9 @@ int main(int argc, char** argv) {
     // shots, and for --screenshot the last frame when the run's length is
     // known, else every frame.
     const bool shot = !opt.screenshot.empty();
-    const bool drawEveryFrame = !opt.headless || (shot && opt.frames < 0);
+    // Frame times are only worth reading with the drawing in them.
+    const bool timed = !opt.frameTimes.empty();
+    const bool drawEveryFrame = !opt.headless || (shot && opt.frames < 0) || timed;
     const bool captureEveryFrame = shot && opt.frames < 0;
     world.setRenderEnabled(drawEveryFrame);
     render.setCaptureFrames(captureEveryFrame);
@@ -337,6 +349,8 @@ int main(int argc, char** argv) {
 
     using clock = std::chrono::steady_clock;
     auto last = clock::now();
+    std::vector<float> frameTimes;
+    if (timed && opt.frames > 0) frameTimes.reserve(size_t(opt.frames));
     const float realFrame = 1.0f / 60.0f;
     for (long n = 0; opt.frames < 0 || n < opt.frames; ++n) {
         float dt = opt.dt;
@@ -352,7 +366,9 @@ int main(int argc, char** argv) {
             world.setRenderEnabled(true);
             render.setCaptureFrames(true);
         }
+        const auto frameStart = clock::now();
         world.frame(dt);
+        if (timed) frameTimes.push_back(std::chrono::duration<float, std::milli>(clock::now() - frameStart).count());
         if (shotDue) {
             for (; nextShot < opt.shots.size() && opt.shots[nextShot].frame == number; ++nextShot) {
                 const Shot& s = opt.shots[nextShot];
@@ -384,6 +400,18 @@ int main(int argc, char** argv) {
     eng::Log::flushRepeats();
     eng::logInfo("velmor: ran ", eng::Time::frameCount(), " frames, scene \"", world.activeScene().name, "\"");
     if (!world.runFailure().empty()) return cannotGoOn(world.runFailure());
+    if (timed) {
+        FILE* f = std::fopen(opt.frameTimes.c_str(), "w");
+        bool written = f != nullptr;
+        if (f) {
+            for (float ms : frameTimes) written = std::fprintf(f, "%.4f\n", ms) > 0 && written;
+            written = std::fclose(f) == 0 && written;
+        }
+        if (!written) {
+            std::fprintf(stderr, "velmor: cannot write the frame times %s\n", opt.frameTimes.c_str());
+            status = 4;
+        }
+    }
     for (; nextShot < opt.shots.size(); ++nextShot) {
         const Shot& s = opt.shots[nextShot];
         eng::logError("velmor: the game ended before frame ", s.frame, "; ", s.file, " was not written");
