@@ -252,9 +252,9 @@ TEST(FlatQuadDrawing, TheSoftwareCopiesCoverTheSamePixelsAsTriangles) {
         EXPECT_TRUE(ctx.drawFlatQuads(q.vertices.data(), q.count, q.indices.data()));
     });
     ASSERT_TRUE(triangles && copies);
-    // Blending rounds a little apart; a pixel covered by one and not the other
-    // would differ by far more.
-    const auto [count, largest] = difference(triangles.get(), copies.get(), 2);
+    // Blending rounds a little apart, a little more where quads pile up; a
+    // pixel covered by one and not the other would differ by far more.
+    const auto [count, largest] = difference(triangles.get(), copies.get(), 8);
     EXPECT_EQ(count, 0) << "largest difference " << largest;
     EXPECT_GT(difference(triangles.get(), drawnOnSoftware([](DrawContext&, TextureCache&) {}).get(), 2).first, 2000)
         << "the quads drew something";

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/assets/Assets.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/render/Light2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Transform.h"
 #include "game/enigmas/EnigmaComponent.h"
@@ -275,6 +277,28 @@ TEST_F(ShrineTest, ThePowerIsGrantedOnlyOnceItsDescriptionCloses) {
     EXPECT_EQ(possessor->Possessed(), nullptr);
     t.runFor(3.2f);
     EXPECT_EQ(t.find("lantern"), nullptr) << "faded away";
+}
+
+TEST_F(ShrineTest, ItsLightAndSoundFadeOutOverThreeSecondsOnceThePowerIsGranted) {
+    auto* glow = t.world.createObject("Light");
+    glow->transform()->setParent(lantern->transform());
+    auto* light = glow->addComponent<eng::Light2D>();
+    light->intensity = 0.8f;
+    auto* halo = glow->addComponent<eng::SpriteRenderer>();
+    halo->color = {1, 1, 1, 0.9f};
+    auto* audio = lantern->gameObject()->getComponent<eng::AudioSource>();
+    audio->volume = 0.4f;
+    possessShrine();
+    eng::destroy(t.find("tutoBubble"));
+    t.frames(2);
+    ASSERT_TRUE(ghost->vision);
+    EXPECT_NEAR(light->intensity, 0.8f, 0.02f) << "full when the fade begins";
+    t.runFor(1.5f);
+    EXPECT_NEAR(light->intensity, 0.4f, 0.03f);
+    EXPECT_NEAR(halo->color.a, 0.45f, 0.03f);
+    EXPECT_NEAR(audio->volume, 0.2f, 0.02f);
+    t.runFor(1.6f);
+    EXPECT_EQ(t.find("lantern"), nullptr);
 }
 
 class UnknownShrineTest : public ShrineTest {
