@@ -139,7 +139,10 @@ void ParticleSystem::draw(DrawContext& ctx) {
         v[3] = {{c.x - h, c.y + h}, col, {u0, v1}};
     }
     SDL_SetRenderDrawBlendMode(ctx.sdl, SDL_BLENDMODE_BLEND);
-    ctx.drawTriangles(texture, vertices_.data(), int(n * 4), indices_.data(), int(n * 6));
+    if (texture)
+        ctx.drawTriangles(texture, vertices_.data(), int(n * 4), indices_.data(), int(n * 6));
+    else
+        ctx.drawFlatQuads(vertices_.data(), int(n), indices_.data());
 }
 
 VELMOR_COMPONENT(ParticleSystem, "ParticleSystem", "Renderer") {

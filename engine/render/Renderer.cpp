@@ -76,6 +76,40 @@ bool DrawContext::drawTriangles(const Texture* texture, const SDL_Vertex* vertic
     return ok;
 }
 
+bool DrawContext::drawFlatQuads(const SDL_Vertex* vertices, int quadCount, const int* indices) {
+    int from = 0;
+    if (softwareRenderer && textures) {
+        SDL_Texture* tex = nullptr;
+        SDL_Color texColour{};
+        int texW = 0, texH = 0;  // the least size the picture is known to have
+        for (; from < quadCount; ++from) {
+            const SDL_Vertex* v = vertices + 4 * from;
+            const SDL_Color c = v[0].color;
+            if (c.a == 0) continue;
+            const float x0 = std::min(v[0].position.x, v[2].position.x), x1 = std::max(v[0].position.x, v[2].position.x);
+            const float y0 = std::min(v[0].position.y, v[2].position.y), y1 = std::max(v[0].position.y, v[2].position.y);
+            // The pixels SDL fills for such a rectangle: its corner and size
+            // truncated, at least one pixel.
+            const SDL_Rect dst{int(x0), int(y0), std::max(int(x1 - x0), 1), std::max(int(y1 - y0), 1)};
+            if (!tex || c.r != texColour.r || c.g != texColour.g || c.b != texColour.b || dst.w > texW ||
+                dst.h > texH) {
+                tex = textures->flat(c.r, c.g, c.b, dst.w, dst.h);
+                texColour = c;
+                texW = dst.w;
+                texH = dst.h;
+            }
+            // No picture (too many colours, too large): the rest go as triangles.
+            if (!tex) break;
+            const SDL_Rect src{0, 0, dst.w, dst.h};
+            SDL_SetTextureAlphaMod(tex, c.a);
+            SDL_RenderCopy(sdl, tex, &src, &dst);
+        }
+        if (from == quadCount) return true;
+    }
+    return SDL_RenderGeometry(sdl, nullptr, vertices + 4 * from, 4 * (quadCount - from), indices,
+                              6 * (quadCount - from)) == 0;
+}
+
 bool DrawContext::drawQuad(const Texture& texture, const SDL_Vertex c[4]) {
     static const int kQuad[6] = {0, 1, 2, 0, 2, 3};
     auto same = [](float a, float b) { return std::fabs(a - b) < 1e-3f; };

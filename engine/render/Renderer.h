@@ -67,6 +67,12 @@ struct DrawContext {
     // False when nothing could be drawn (no device texture, bad indices).
     bool drawTriangles(const Texture* texture, const SDL_Vertex* vertices, int vertexCount, const int* indices,
                        int indexCount);
+    // Upright quads in flat colours, blended: four corners a quad, in order
+    // around it, all of one colour; `indices` as drawTriangles takes them,
+    // six a quad. The software renderer copies each from an opaque picture
+    // of its colour, which it blends several times faster than it fills the
+    // same rectangle, to the same pixels.
+    bool drawFlatQuads(const SDL_Vertex* vertices, int quadCount, const int* indices);
     // A textured quad, corners in order around it. An upright one in one
     // colour goes as a rectangle copy, which every SDL renderer draws fast
     // (the software one several times faster than triangles).

@@ -1,5 +1,8 @@
 #include "engine/render/TextureCache.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <SDL.h>
 
 #include "engine/core/Log.h"
@@ -17,6 +20,44 @@ std::string describe(const Texture& t) {
 TextureCache::~TextureCache() {
     for (auto& [serial, e] : entries_)
         if (e.texture) SDL_DestroyTexture(e.texture);
+    for (auto& [colour, f] : flats_) SDL_DestroyTexture(f.texture);
+}
+
+SDL_Texture* TextureCache::flat(uint8_t r, uint8_t g, uint8_t b, int w, int h) {
+    if (w < 1 || h < 1 || w > kMaxFlatSide || h > kMaxFlatSide) return nullptr;
+    const uint32_t key = uint32_t(r) << 16 | uint32_t(g) << 8 | b;
+    auto it = flats_.find(key);
+    if (it != flats_.end() && it->second.w >= w && it->second.h >= h) {
+        it->second.used = true;
+        return it->second.texture;
+    }
+    if (it == flats_.end() && flats_.size() >= kMaxFlat) return nullptr;
+    Flat f;
+    if (it != flats_.end()) {
+        // Grown to the larger of the two sizes asked for.
+        w = std::max(w, it->second.w);
+        h = std::max(h, it->second.h);
+    }
+    // Without an alpha channel: SDL's software renderer blends such a picture
+    // with a per-copy alpha several times faster than it fills a blended
+    // rectangle.
+    f.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!f.texture) return nullptr;
+    std::vector<uint32_t> pixels(size_t(w) * size_t(h), key);
+    if (SDL_UpdateTexture(f.texture, nullptr, pixels.data(), w * 4) != 0) {
+        SDL_DestroyTexture(f.texture);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(f.texture, SDL_BLENDMODE_BLEND);
+    f.w = w;
+    f.h = h;
+    if (it != flats_.end()) {
+        SDL_DestroyTexture(it->second.texture);
+        it->second = f;
+    } else {
+        flats_.emplace(key, f);
+    }
+    return f.texture;
 }
 
 SDL_Texture* TextureCache::get(const Texture& t) {
@@ -86,6 +127,15 @@ void TextureCache::purge() {
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);
             it = entries_.erase(it);
         } else {
+            ++it;
+        }
+    }
+    for (auto it = flats_.begin(); it != flats_.end();) {
+        if (!it->second.used) {
+            SDL_DestroyTexture(it->second.texture);
+            it = flats_.erase(it);
+        } else {
+            it->second.used = false;
             ++it;
         }
     }

@@ -23,8 +23,17 @@ public:
     // pixels changed in place). Null when it cannot be made; that is logged
     // once per picture.
     SDL_Texture* get(const Texture& t);
-    // Frees the device textures of pictures that no longer exist.
+    // An opaque picture in one colour, at least `w` x `h` pixels, to draw
+    // flat rectangles as copies. Null when it cannot be made or when
+    // kMaxFlat colours are already held.
+    SDL_Texture* flat(uint8_t r, uint8_t g, uint8_t b, int w, int h);
+    // Frees the device textures of pictures that no longer exist, and the
+    // flat pictures not asked for since the last purge.
     void purge();
+
+    static constexpr size_t kMaxFlat = 256;
+    // The largest side of a flat picture.
+    static constexpr int kMaxFlatSide = 1024;
 
     size_t size() const { return entries_.size(); }
     // Uploads done so far (render targets count when they are made).
@@ -40,8 +49,15 @@ private:
     // Writes the current pixels of a streaming texture into its device texture.
     bool refresh(const Texture& t, SDL_Texture* tex);
 
+    struct Flat {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+        bool used = true;
+    };
+
     SDL_Renderer* renderer_;
     std::unordered_map<uint64_t, Entry> entries_;
+    std::unordered_map<uint32_t, Flat> flats_;  // by colour, 0xRRGGBB
     uint64_t uploads_ = 0;
 };
 

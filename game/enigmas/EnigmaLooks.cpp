@@ -138,13 +138,13 @@ void ChangeObjectColorComponent::tint(bool solved) {
 void CandleKitchenComponent::start() {
     enigma = gameObject()->getComponent<EnigmaComponent>();
     ambiantLight.reset();
-    if (eng::GameObject* moon = eng::find("moonlight")) ambiantLight = Velmor::ReactorLinks::lightColour()(*moon);
+    if (eng::GameObject* moon = eng::find("moonlight")) ambiantLight = moon->getComponent<eng::Light2D>();
     rendererName = Name ? Name->getComponent<eng::SpriteRenderer>() : nullptr;
     systems.clear();
     if (eng::GameObject* root = lights.get()) systems = Velmor::ReactorLinks::flameColours()(*root);
     if (!enigma) eng::logWarning("CandleKitchenComponent on \"", gameObject()->path(), "\" has no EnigmaComponent to follow");
     if (enigma && enigma->trigger) {
-        if (ambiantLight) ambiantLight->set(color);
+        if (eng::Light2D* l = ambiantLight.get()) l->color = color;
         isRightColor = true;
     }
 }
@@ -158,9 +158,10 @@ void CandleKitchenComponent::update() {
         if (c.r > color.r) flame.set({c.r - fall, c.g, c.b, 1});
     }
     if (!isRightColor) {
-        const eng::Color c = ambiantLight ? ambiantLight->get() : color;
-        if (ambiantLight && c.r > color.r)
-            ambiantLight->set({c.r - fall, c.g, c.b, 1});
+        eng::Light2D* l = ambiantLight.get();
+        const eng::Color c = l ? l->color : color;
+        if (l && c.r > color.r)
+            l->color = {c.r - fall, c.g, c.b, 1};
         else
             isRightColor = true;
     }

@@ -12,6 +12,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/physics/Collider2D.h"
+#include "engine/render/Light2D.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Component.h"
@@ -103,7 +104,8 @@ public:
     eng::Ref<eng::GameObject> Name;
     eng::Color color = eng::Color::white();
     eng::Ref<EnigmaComponent> enigma;
-    std::optional<Velmor::ColourLink> ambiantLight;
+    // The light of the scene object "moonlight", when it has one.
+    eng::Ref<eng::Light2D> ambiantLight;
     eng::Ref<eng::SpriteRenderer> rendererName;
     bool isRightColor = false;
     std::vector<Velmor::ColourLink> systems;

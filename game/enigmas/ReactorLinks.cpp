@@ -9,7 +9,6 @@ namespace {
 // The links, each made with its default on first use.
 struct Links {
     std::function<std::vector<ColourLink>(eng::GameObject&)> flameColours;
-    std::function<std::optional<ColourLink>(eng::GameObject&)> lightColour;
 
     Links() { reset(); }
 
@@ -26,7 +25,6 @@ struct Links {
             }
             return links;
         };
-        lightColour = [](eng::GameObject&) { return std::optional<ColourLink>{}; };
     }
 };
 
@@ -38,7 +36,6 @@ Links& links() {
 }  // namespace
 
 std::function<std::vector<ColourLink>(eng::GameObject&)>& ReactorLinks::flameColours() { return links().flameColours; }
-std::function<std::optional<ColourLink>(eng::GameObject&)>& ReactorLinks::lightColour() { return links().lightColour; }
 
 void ReactorLinks::useDefaults() { links().reset(); }
 

@@ -84,6 +84,12 @@ void LoadingDataPopup::update() {
         // The loader scene keeps the popup showing.
         eng::logInfo("ODPAL SCENE");
         if (auto* anim = gameObject()->getComponent<eng::LegacyAnimation>()) anim->play("loadingDataAnim");
+        // Nobody else hides the notice once the loader hands over to a room
+        // (Continue goes straight from the title's half show to the room), so
+        // it counts down as a level text from the first frame after.
+        timer = 0;
+        maxTimer = 40;
+        canCount = true;
         return;
     }
     if (!canCount) return;

@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/render/Light2D.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Registry.h"
@@ -356,14 +357,19 @@ eng::Routine PosessiblePowerComponent::FinishAnim() {
     co_await eng::nextFrame();
     auto* particles = gameObject()->getComponentInChildren<eng::ParticleSystem>(true);
     if (particles) particles->loop = false;
-    // The engine has no light: the shrine's light is the sprite of its child "Light".
-    eng::Transform* lightChild = transform()->find("Light");
-    eng::SpriteRenderer* light = lightChild ? lightChild->gameObject()->getComponent<eng::SpriteRenderer>() : nullptr;
-    eng::AudioSource* audio = gameObject()->getComponent<eng::AudioSource>();
-    const float lightFrom = light ? light->color.a : 0;
+    // The shrine's light, and the halo its child "Light" draws around it.
+    // Held by reference: a part destroyed during the fade is left out.
+    eng::Ref<eng::Light2D> light = gameObject()->getComponentInChildren<eng::Light2D>(true);
+    eng::Transform* haloChild = transform()->find("Light");
+    eng::Ref<eng::SpriteRenderer> halo =
+        haloChild ? haloChild->gameObject()->getComponent<eng::SpriteRenderer>() : nullptr;
+    eng::Ref<eng::AudioSource> audio = gameObject()->getComponent<eng::AudioSource>();
+    const float lightFrom = light ? light->intensity : 0;
+    const float haloFrom = halo ? halo->color.a : 0;
     const float volumeFrom = audio ? audio->volume : 0;
     for (float t = 0; t <= 1; t += eng::Time::deltaTime() / kFadeSeconds) {
-        if (light) light->color.a = lightFrom * (1 - t);
+        if (light) light->intensity = lightFrom * (1 - t);
+        if (halo) halo->color.a = haloFrom * (1 - t);
         if (audio) audio->volume = volumeFrom * (1 - t);
         co_await eng::nextFrame();
     }

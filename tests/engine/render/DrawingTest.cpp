@@ -1,7 +1,9 @@
 // What each kind of renderer puts on the screen: mirrored and tinted
 // sprites, meshes, lines, the full-screen overlay, cameras drawing into
 // textures; and the two back ends.
+#include <algorithm>
 #include <filesystem>
+#include <random>
 
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ScreenOverlay.h"
+#include "engine/render/TextureCache.h"
 #include "tests/engine/render/RenderFixture.h"
 
 namespace eng::test {
@@ -180,6 +183,102 @@ TEST(LineDrawing, ACornerKeepsItsWidth) {
     EXPECT_EQ(s.at({-1.5f, 1.5f}), rgba(Color::black()));
     l->setPosition(7, {0, 0, 0});
     EXPECT_TRUE(s.t.log.contains("point 7 is outside its 3 points"));
+}
+
+// Flat quads as particles make them: squares of every size, some over the
+// edges of the clip, in a few colours with every kind of alpha.
+struct FlatQuads {
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+    int count = 0;
+    void add(float cx, float cy, float h, SDL_Color c) {
+        vertices.push_back({{cx - h, cy - h}, c, {0, 0}});
+        vertices.push_back({{cx + h, cy - h}, c, {1, 0}});
+        vertices.push_back({{cx + h, cy + h}, c, {1, 1}});
+        vertices.push_back({{cx - h, cy + h}, c, {0, 1}});
+        const int a = 4 * count++;
+        for (int i : {a, a + 1, a + 2, a, a + 2, a + 3}) indices.push_back(i);
+    }
+};
+
+// The pixels `draw` leaves on a clipped, coloured output of 160 x 90.
+template <typename F>
+SurfacePtr drawnOnSoftware(F draw) {
+    std::string error;
+    auto backend = HeadlessBackend::create(160, 90, error);
+    EXPECT_TRUE(backend) << error;
+    if (!backend) return nullptr;
+    SDL_Renderer* r = backend->renderer();
+    SDL_SetRenderDrawColor(r, 40, 80, 120, 255);
+    SDL_RenderClear(r);
+    const SDL_Rect clip{6, 4, 148, 80};
+    SDL_RenderSetClipRect(r, &clip);
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    TextureCache cache(r);
+    DrawContext ctx{r, &cache, {}, true};
+    draw(ctx, cache);
+    SDL_RenderSetClipRect(r, nullptr);
+    return backend->readPixels();
+}
+
+// Pixels whose channels differ by more than `tolerance`, and the largest difference.
+std::pair<int, int> difference(const SDL_Surface* a, const SDL_Surface* b, int tolerance) {
+    int count = 0, largest = 0;
+    for (int y = 0; y < a->h; ++y)
+        for (int x = 0; x < a->w; ++x) {
+            const Rgba p = pixelOf(a, x, y), q = pixelOf(b, x, y);
+            const int d = std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
+            largest = std::max(largest, d);
+            if (d > tolerance) ++count;
+        }
+    return {count, largest};
+}
+
+TEST(FlatQuadDrawing, TheSoftwareCopiesCoverTheSamePixelsAsTriangles) {
+    FlatQuads q;
+    std::minstd_rand rnd(7);
+    const SDL_Color colours[3] = {{255, 230, 153, 0}, {30, 200, 90, 0}, {250, 20, 20, 0}};
+    for (int i = 0; i < 400; ++i) {
+        SDL_Color c = colours[i % 3];
+        c.a = i % 17 == 0 ? 255 : i % 13 == 0 ? 0 : Uint8(rnd() % 256);
+        // Centres from outside the clip to outside the output, sizes from under a pixel up.
+        q.add(float(rnd() % 18000) / 100 - 10, float(rnd() % 11000) / 100 - 10, float(rnd() % 900) / 100 + 0.2f, c);
+    }
+    SurfacePtr triangles = drawnOnSoftware([&](DrawContext& ctx, TextureCache&) {
+        SDL_RenderGeometry(ctx.sdl, nullptr, q.vertices.data(), int(q.vertices.size()), q.indices.data(),
+                           int(q.indices.size()));
+    });
+    SurfacePtr copies = drawnOnSoftware([&](DrawContext& ctx, TextureCache&) {
+        EXPECT_TRUE(ctx.drawFlatQuads(q.vertices.data(), q.count, q.indices.data()));
+    });
+    ASSERT_TRUE(triangles && copies);
+    // Blending rounds a little apart, a little more where quads pile up; a
+    // pixel covered by one and not the other would differ by far more.
+    const auto [count, largest] = difference(triangles.get(), copies.get(), 8);
+    EXPECT_EQ(count, 0) << "largest difference " << largest;
+    EXPECT_GT(difference(triangles.get(), drawnOnSoftware([](DrawContext&, TextureCache&) {}).get(), 2).first, 2000)
+        << "the quads drew something";
+}
+
+TEST(FlatQuadDrawing, QuadsBeyondThePicturesHeldStillDraw) {
+    // More colours than flat pictures are held, and a quad too large for one.
+    FlatQuads q;
+    for (int i = 0; i < int(TextureCache::kMaxFlat) + 40; ++i)
+        q.add(float(10 + i % 140), float(10 + (i / 140) * 20), 3, {Uint8(i % 256), Uint8(i / 256 * 100), 7, 200});
+    q.add(80, 45, float(TextureCache::kMaxFlatSide), {255, 255, 255, 128});
+    SurfacePtr triangles = drawnOnSoftware([&](DrawContext& ctx, TextureCache&) {
+        SDL_RenderGeometry(ctx.sdl, nullptr, q.vertices.data(), int(q.vertices.size()), q.indices.data(),
+                           int(q.indices.size()));
+    });
+    SurfacePtr copies = drawnOnSoftware([&](DrawContext& ctx, TextureCache& cache) {
+        EXPECT_TRUE(ctx.drawFlatQuads(q.vertices.data(), q.count, q.indices.data()));
+        // A new frame lets go of the pictures of the last one.
+        cache.purge();
+        cache.purge();
+        EXPECT_NE(cache.flat(1, 2, 3, 4, 4), nullptr) << "room again for a new colour";
+    });
+    ASSERT_TRUE(triangles && copies);
+    EXPECT_EQ(difference(triangles.get(), copies.get(), 2).first, 0);
 }
 
 TEST(Overlay, CoversEveryCameraAndBlends) {

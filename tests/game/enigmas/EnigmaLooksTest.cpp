@@ -3,6 +3,8 @@
 // candles, and the zone that draws possessable objects behind the scenery.
 #include <gtest/gtest.h>
 
+#include "engine/render/Light2D.h"
+
 #include <cmath>
 #include <map>
 
@@ -210,24 +212,20 @@ TEST_F(ColorTest, PossessableSpritesKeepTheTintUntilTheEnigmaAndOtherColoursStay
 // --- CandleKitchenComponent
 
 struct CandleTest : EnigmaLooksTest {
-    // Colours the fake particle systems and light keep.
+    // Colours the fake particle systems keep.
     std::map<std::string, eng::Color> colours;
     Velmor::ColourLink link(const std::string& key) {
         return {[this, key] { return colours[key]; }, [this, key](eng::Color c) { colours[key] = c; }};
     }
     void enterRoom() {
-        colours = {{"hot", {1, 0.8f, 0.5f, 1}}, {"cold", {0.2f, 0.8f, 0.5f, 1}}, {"moon", {0.9f, 0.9f, 1, 1}}};
+        colours = {{"hot", {1, 0.8f, 0.5f, 1}}, {"cold", {0.2f, 0.8f, 0.5f, 1}}};
         ReactorLinks::flameColours() = [this](eng::GameObject& root) {
             EXPECT_EQ(root.name(), "candles");
             return std::vector<Velmor::ColourLink>{link("hot"), link("cold")};
         };
-        ReactorLinks::lightColour() = [this](eng::GameObject& light) {
-            EXPECT_EQ(light.name(), "moonlight");
-            return std::optional<Velmor::ColourLink>(link("moon"));
-        };
         enter(std::string(R"(
             {"name": "candles"},
-            {"name": "moonlight"},
+            {"name": "moonlight", "components": [{"type": "Light2D", "lightType": 0, "color": [0.9, 0.9, 1, 1]}]},
             {"name": "drawing", "components": [{"type": "SpriteRenderer", "color": [1, 1, 1, 0]}]},
             {"name": ")") +
               kFirst + R"(", "components": [{"type": "EnigmaComponent"},
@@ -235,6 +233,7 @@ struct CandleTest : EnigmaLooksTest {
         ASSERT_EQ(loadErrors, 0);
     }
     EnigmaComponent* enigma() { return get<EnigmaComponent>(kFirst); }
+    eng::Color moon() { return get<eng::Light2D>("moonlight")->color; }
 };
 
 TEST_F(CandleTest, TheLightAndFlamesLoseRedAndTheDrawingComesIntoView) {
@@ -247,25 +246,25 @@ TEST_F(CandleTest, TheLightAndFlamesLoseRedAndTheDrawingComesIntoView) {
     t.runFor(0.4f);
     EXPECT_NEAR(colours["hot"].r, 0.8f, 0.011f) << "0.5 a second";
     EXPECT_FLOAT_EQ(colours["cold"].r, 0.2f) << "a flame already below the target red is left alone";
-    EXPECT_NEAR(colours["moon"].r, 0.7f, 0.011f);
+    EXPECT_NEAR(moon().r, 0.7f, 0.011f);
     EXPECT_NEAR(get<eng::SpriteRenderer>("drawing")->color.a, 0.2f, 0.011f);
 
     t.runFor(2);
     EXPECT_LE(colours["hot"].r, 0.5f);
     EXPECT_GT(colours["hot"].r, 0.48f);
-    EXPECT_LE(colours["moon"].r, 0.5f);
+    EXPECT_LE(moon().r, 0.5f);
     EXPECT_TRUE(get<CandleKitchenComponent>(kFirst)->isRightColor);
-    const float moonRed = colours["moon"].r;
+    const float moonRed = moon().r;
     EXPECT_EQ(get<eng::SpriteRenderer>("drawing")->color, eng::Color::white()) << "opaque, not beyond";
     t.runFor(1);
-    EXPECT_FLOAT_EQ(colours["moon"].r, moonRed) << "the light stops once it has its colour";
+    EXPECT_FLOAT_EQ(moon().r, moonRed) << "the light stops once it has its colour";
 }
 
 TEST_F(CandleTest, ARoomEnteredAfterTheSolveSetsTheLightAtOnce) {
     solve(kFirst);
     enterRoom();
     t.frames(1);
-    EXPECT_EQ(colours["moon"], (eng::Color{0.5f, 0.6f, 0.7f, 1}));
+    EXPECT_EQ(moon(), (eng::Color{0.5f, 0.6f, 0.7f, 1}));
     EXPECT_TRUE(get<CandleKitchenComponent>(kFirst)->isRightColor);
     EXPECT_LT(colours["hot"].r, 1) << "the flames fade again";
 }

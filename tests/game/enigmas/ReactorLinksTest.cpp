@@ -1,6 +1,5 @@
-// The reactors' links to particle and light colours: the flames are the
-// particle systems under an object, a light has none until a part installs
-// its link, and a link set stays until the defaults come back.
+// The reactors' links to flame colours: the flames are the particle
+// systems under an object, and a link set stays until the defaults come back.
 #include <gtest/gtest.h>
 
 #include "engine/render/ParticleSystem.h"
@@ -16,7 +15,6 @@ using ReactorLinksTest = reactortest::ReactorWorld;
 TEST_F(ReactorLinksTest, WithoutAKeeperThereAreNoColours) {
     auto* jar = t.world.createObject("jar");
     EXPECT_TRUE(ReactorLinks::flameColours()(*jar).empty());
-    EXPECT_FALSE(ReactorLinks::lightColour()(*jar));
 }
 
 TEST_F(ReactorLinksTest, TheFlamesAreTheParticleSystemsUnderTheObject) {
@@ -37,15 +35,15 @@ TEST_F(ReactorLinksTest, TheFlamesAreTheParticleSystemsUnderTheObject) {
 
 TEST_F(ReactorLinksTest, ALinkSetByTheGameStaysUntilTheDefaultsComeBack) {
     eng::Color kept{1, 0, 0, 1};
-    ReactorLinks::lightColour() = [&](eng::GameObject&) {
-        return std::optional<Velmor::ColourLink>{{[&] { return kept; }, [&](eng::Color c) { kept = c; }}};
+    ReactorLinks::flameColours() = [&](eng::GameObject&) {
+        return std::vector<Velmor::ColourLink>{{[&] { return kept; }, [&](eng::Color c) { kept = c; }}};
     };
-    auto* moon = t.world.createObject("moonlight");
-    ASSERT_TRUE(ReactorLinks::lightColour()(*moon));
-    ReactorLinks::lightColour()(*moon)->set({0, 0, 1, 1});
+    auto* candles = t.world.createObject("candles");
+    ASSERT_EQ(ReactorLinks::flameColours()(*candles).size(), 1u);
+    ReactorLinks::flameColours()(*candles)[0].set({0, 0, 1, 1});
     EXPECT_EQ(kept.b, 1);
     ReactorLinks::useDefaults();
-    EXPECT_FALSE(ReactorLinks::lightColour()(*moon));
+    EXPECT_TRUE(ReactorLinks::flameColours()(*candles).empty());
 }
 
 }  // namespace

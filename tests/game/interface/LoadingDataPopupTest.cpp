@@ -92,4 +92,14 @@ TEST_F(PopupTest, DuringTheSplashOnlyTheTextIsHiddenAndASecondPopupRemovesItself
     EXPECT_EQ(LoadingDataPopup::Instance(), popup);
 }
 
+TEST_F(PopupTest, TheLoaderHoldsTheNoticeAndItHidesFortyFramesAfterLeaving) {
+    popup->PlayHalf("Loading...", "Chargement...");  // as Continue leaves the title
+    t.world.requestSceneChange({0, "SceneLoader", ""}, [](eng::World&, const eng::SceneInfo&) { return true; });
+    t.frames(100);
+    EXPECT_EQ(popup->timer, 0);  // nothing counts in the loader
+    t.world.requestSceneChange({0, "01_01_hall", ""}, [](eng::World&, const eng::SceneInfo&) { return true; });
+    // One frame for the change itself, then the level text's 41.
+    EXPECT_EQ(framesUntilHidden(), 42);
+}
+
 }  // namespace

@@ -3,12 +3,18 @@
 // power shrine.
 #include <gtest/gtest.h>
 
+#include "engine/assets/Assets.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/render/Light2D.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Transform.h"
+#include "game/enigmas/EnigmaComponent.h"
 #include "game/enigmas/EnigmaWatch.h"
 #include "game/player/CursorScript.h"
 #include "game/player/PosessibleVariants.h"
 #include "tests/game/player/PossessionTestSupport.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -137,6 +143,100 @@ TEST_F(BranchTest, InAnotherRoomTheBranchIsRecordedTornOut) {
     EXPECT_FALSE(branch()->HoldsStuffAround());
 }
 
+// --- PosesCreateObjComponent
+
+// The lantern makes a cup from the template "cup" of a content pack written
+// for the test.
+class CreateObjTest : public VariantWorld {
+protected:
+    std::string lanternComponent() const override {
+        return R"({"type": "EnigmaComponent", "nomsTriggerPrereq": ["00_01_depart_E02"]},
+                  {"type": "PosesCreateObjComponent", "noEnigma": false, "objToInstantiate": "cup", "objPosition": [5, 1, -4]})";
+    }
+    void SetUp() override {
+        pack.write("bundles/Android", R"({"bundles": ["common"]})");
+        pack.write("bundles/common/Assets/Prefabs/graphic/stuff/cup.prefab", R"({"name": "cup", "tag": "Posessible",
+            "components": [{"type": "Rigidbody2D", "gravityScale": 0}, {"type": "BoxCollider2D", "size": [0.5, 0.5]},
+                           {"type": "VelmorComponent", "objectId": "cup", "prefabName": "cup", "ISPOS": true},
+                           {"type": "PosessibleComponent"}]})");
+        std::string err;
+        ASSERT_TRUE(eng::Assets::instance().openPack(pack.path(), err)) << err;
+        VariantWorld::SetUp();
+        maker = static_cast<PosesCreateObjComponent*>(lantern);
+    }
+    void TearDown() override {
+        VariantWorld::TearDown();
+        eng::Assets::instance().close();
+    }
+    eng::GameObject* cup() const {
+        for (eng::GameObject* o : t.world.findGameObjectsWithTag("Posessible"))
+            if (o->name().starts_with("cup")) return o;
+        return nullptr;
+    }
+    bool solved() const { return lantern->gameObject()->getComponent<EnigmaComponent>()->trigger; }
+
+    eng::test::TempFolder pack;
+    PosesCreateObjComponent* maker = nullptr;
+};
+
+TEST_F(CreateObjTest, PossessingItSolvesItsEnigmaAndHandsTheGhostTheNewObject) {
+    gs->GameDataManager()->UpdateEnigma("00_01_depart_E02");
+    maker->RunPosses();
+    EXPECT_TRUE(solved());
+    eng::GameObject* made = cup();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->transform()->position(), (eng::Vec3{5, 1, -4}));
+    EXPECT_TRUE(made->getComponent<eng::Rigidbody2D>()->isKinematic());
+    auto* carried = made->getComponent<PosessibleComponent>();
+    runUntil([&] { return !carried->animPossess && !carried->finAnimPossess; });
+    EXPECT_EQ(possessor->Possessed(), carried) << "the ghost carries the new object, not the maker";
+    EXPECT_EQ(maker->Possessor(), nullptr);
+}
+
+TEST_F(CreateObjTest, WithoutItsPrerequisitesItStillMakesTheObjectButSolvesNothing) {
+    maker->RunPosses();
+    EXPECT_FALSE(solved());
+    EXPECT_NE(cup(), nullptr);
+}
+
+TEST_F(CreateObjTest, NothingHappensWhileItHasNoEnigmaOrIsBlocked) {
+    for (int blocked = 0; blocked < 2; ++blocked) {
+        maker->noEnigma = !blocked;
+        maker->possesBlocked = blocked;
+        maker->RunPosses();
+        t.frames(1);
+        EXPECT_FALSE(solved());
+        EXPECT_EQ(cup(), nullptr);
+        EXPECT_EQ(possessor->Possessed(), nullptr);
+    }
+}
+
+TEST_F(CreateObjTest, AnUnknownTemplateIsLoggedAndNothingIsMade) {
+    maker->objToInstantiate = "saucer";
+    maker->RunPosses();
+    EXPECT_EQ(cup(), nullptr);
+    EXPECT_TRUE(t.log.contains("saucer"));
+    EXPECT_EQ(possessor->Possessed(), nullptr);
+}
+
+TEST_F(CreateObjTest, AlreadyCarriedItIsLetGoWhollyAndMakesNothing) {
+    gs->GameDataManager()->UpdateEnigma("00_01_depart_E02");
+    possessor->runPossesfromGhost("lantern");
+    lantern->enableDisable(0);  // the locks a possession holds
+    ASSERT_EQ(possessor->Possessed(), lantern);
+    ASSERT_TRUE(holds(Utils::callersObject));
+    maker->RunPosses();
+    EXPECT_EQ(possessor->Possessed(), nullptr);
+    EXPECT_EQ(maker->Possessor(), nullptr) << "the object forgets the ghost too";
+    EXPECT_FALSE(body->isKinematic());
+    EXPECT_TRUE(body->simulated()) << "its body falls again";
+    EXPECT_FALSE(holds(Utils::callersObject) || holds(Utils::callersPortal)) << "the locks it took are released";
+    EXPECT_EQ(layerOf("Glow"), PosessibleComponent::kGlowLayerFree);
+    EXPECT_EQ(sortingLayerOf("ObjSprite"), "Character");
+    EXPECT_EQ(cup(), nullptr);
+    EXPECT_FALSE(solved());
+}
+
 // --- PosessiblePowerComponent
 
 class ShrineTest : public VariantWorld {
@@ -177,6 +277,28 @@ TEST_F(ShrineTest, ThePowerIsGrantedOnlyOnceItsDescriptionCloses) {
     EXPECT_EQ(possessor->Possessed(), nullptr);
     t.runFor(3.2f);
     EXPECT_EQ(t.find("lantern"), nullptr) << "faded away";
+}
+
+TEST_F(ShrineTest, ItsLightAndSoundFadeOutOverThreeSecondsOnceThePowerIsGranted) {
+    auto* glow = t.world.createObject("Light");
+    glow->transform()->setParent(lantern->transform());
+    auto* light = glow->addComponent<eng::Light2D>();
+    light->intensity = 0.8f;
+    auto* halo = glow->addComponent<eng::SpriteRenderer>();
+    halo->color = {1, 1, 1, 0.9f};
+    auto* audio = lantern->gameObject()->getComponent<eng::AudioSource>();
+    audio->volume = 0.4f;
+    possessShrine();
+    eng::destroy(t.find("tutoBubble"));
+    t.frames(2);
+    ASSERT_TRUE(ghost->vision);
+    EXPECT_NEAR(light->intensity, 0.8f, 0.02f) << "full when the fade begins";
+    t.runFor(1.5f);
+    EXPECT_NEAR(light->intensity, 0.4f, 0.03f);
+    EXPECT_NEAR(halo->color.a, 0.45f, 0.03f);
+    EXPECT_NEAR(audio->volume, 0.2f, 0.02f);
+    t.runFor(1.6f);
+    EXPECT_EQ(t.find("lantern"), nullptr);
 }
 
 class UnknownShrineTest : public ShrineTest {

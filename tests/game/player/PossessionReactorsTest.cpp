@@ -1,9 +1,13 @@
 // The components that fit objects to possession and powers: the vision
 // sign's fades, the passer's sprite, the collider on while carrying, the
-// object held in its container.
+// object held in its container; the parent change of what cannot be
+// possessed, the body switched off in one room and the aviary's toy, the
+// torch kept simulated.
 #include <gtest/gtest.h>
 
 #include "engine/physics/Collider2D.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/Rigidbody2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Transform.h"
 #include "game/core/VelmorComponent.h"
@@ -91,6 +95,105 @@ TEST_F(ReactorsWorld, AnObjectInItsContainerGetsItsSortingBackOnceItCanBePossess
     EXPECT_EQ(sprite("chest-coin/Glow")->sortingOrder, 2);
     EXPECT_FALSE(t.find("chest-coin")->getComponent<PosessibleComponent>()->disablePutGlowInFront);
     EXPECT_EQ(t.find("chest-coin")->getComponent<ObjectInContainerComponent>(), nullptr);
+}
+
+// --- rooms entered by name, for the reactors that look at the room or wait
+
+class RoomReactorsTest : public ::testing::Test {
+protected:
+    // Makes `objects` the scene named `room`; they start on the next frame.
+    void enter(const std::string& room, const std::string& objects) {
+        nlohmann::json doc;
+        std::string err;
+        ASSERT_TRUE(eng::parseSceneJson("{\"objects\": [" + objects + "]}", room + ".scene", doc, err, false)) << err;
+        t.world.requestSceneChange(eng::SceneInfo{0, room, ""}, [doc, room](eng::World& w, const eng::SceneInfo&) {
+            EXPECT_EQ(eng::buildScene(w, doc, room + ".scene"), 0);
+            return true;
+        });
+        t.frames(1);
+    }
+    std::string parentOf(const char* name) const {
+        eng::Transform* p = t.find(name)->transform()->parent();
+        return p ? p->gameObject()->name() : "";
+    }
+    eng::Rigidbody2D* body(const char* name) const { return t.find(name)->getComponent<eng::Rigidbody2D>(); }
+
+    eng::test::TestWorld t;
+    eng::PhysicsSystem physics{t.world};
+};
+
+// An object named `name` that can (`possessible`) or cannot be possessed,
+// with a ChangeObjectParentIfNotPossessible towards `parent`.
+std::string movable(const char* name, bool possessible, const char* parent) {
+    return std::string(R"({"name": ")") + name + R"(", "components": [
+        {"type": "VelmorComponent", "objectId": ")" + name + R"(", "ISPOS": )" + (possessible ? "true" : "false") + R"(},
+        {"type": "ChangeObjectParentIfNotPossessible", "parent": ")" + parent + R"("}]})";
+}
+
+TEST_F(RoomReactorsTest, ASecondInWhatCannotBePossessedMovesUnderItsParent) {
+    enter("01_01_hall", R"({"name": "Shelf"},)" + movable("vase", false, "Shelf") + "," + movable("cup", true, "Shelf") +
+                            "," + movable("jug", false, "Nowhere") + "," + movable("ball", false, "Shelf"));
+    t.runFor(0.5f);
+    t.find("ball")->getComponent<VelmorComponent>()->ISPOS = true;
+    t.runFor(0.4f);
+    EXPECT_EQ(parentOf("vase"), "") << "not before the second";
+    t.runFor(0.2f);
+    EXPECT_EQ(parentOf("vase"), "Shelf");
+    EXPECT_EQ(parentOf("cup"), "") << "a possessable object stays";
+    EXPECT_EQ(parentOf("ball"), "") << "possessable by the time the second is over";
+    EXPECT_EQ(parentOf("jug"), "") << "no such parent: it stays";
+}
+
+TEST_F(RoomReactorsTest, ABodyIsSwitchedOffOnlyInTheRoomNamedExactly) {
+    struct Case {
+        const char* room;
+        const char* disableInRoom;
+        bool simulated;
+    };
+    for (const Case& c : {Case{"01_05_cage-escalier", "01_05_cage-escalier", false}, Case{"01_05_cage-escalier", "01_05", true},
+                          Case{"01_01_hall", "01_05_cage-escalier", true}}) {
+        SCOPED_TRACE(std::string(c.room) + " / " + c.disableInRoom);
+        t.log.clear();
+        enter(c.room, std::string(R"({"name": "crate", "components": [{"type": "Rigidbody2D"},
+            {"type": "PossesibleDisabler", "disableInRoom": ")") + c.disableInRoom + R"("}]})");
+        t.frames(1);
+        EXPECT_EQ(body("crate")->simulated(), c.simulated);
+        EXPECT_EQ(t.log.contains("Disabling rigidbody.simulated in possesible: crate"), !c.simulated);
+    }
+}
+
+TEST_F(RoomReactorsTest, TheAviarysToyRidesWithTheDoorItLiesOn) {
+    const std::string objects = R"(
+        {"name": "Stuff", "children": [
+          {"name": "01_22_voliere_OBJETS.jouet-edward", "position": [3, 3, 0], "components": [{"type": "PossesibleDisabler"}]},
+          {"name": "01_22_voliere_OBJETS.plume", "components": [{"type": "PossesibleDisabler"}]}]},
+        {"name": "1_door", "position": [10, 0, 0]})";
+    enter("01_22_voliere", objects);
+    t.frames(1);
+    EXPECT_EQ(parentOf("01_22_voliere_OBJETS.jouet-edward"), "1_door") << "dropped among the loose objects: back on its door";
+    EXPECT_EQ(parentOf("01_22_voliere_OBJETS.plume"), "Stuff") << "only the toy";
+    t.frames(1);
+    EXPECT_EQ(t.find("01_22_voliere_OBJETS.jouet-edward")->transform()->localPosition(), (eng::Vec3{1.42f, -5.77f, -4}));
+    t.find("1_door")->transform()->setPosition({12, 1, 0});
+    t.frames(1);
+    const eng::Vec3 at = t.find("01_22_voliere_OBJETS.jouet-edward")->transform()->position();
+    EXPECT_NEAR(at.x, 13.42f, 1e-4);
+    EXPECT_NEAR(at.y, -4.77f, 1e-4);
+
+    enter("01_21_jardin", objects);
+    t.frames(2);
+    EXPECT_EQ(parentOf("01_22_voliere_OBJETS.jouet-edward"), "Stuff") << "another room leaves it be";
+}
+
+TEST_F(RoomReactorsTest, ATorchsBodyIsKeptSimulated) {
+    enter("01_01_hall", R"({"name": "torch", "components": [{"type": "Rigidbody2D", "simulated": false}, {"type": "forTorch"}]},
+                           {"name": "brazier", "components": [{"type": "Rigidbody2D", "simulated": false}]})");
+    t.frames(1);
+    EXPECT_TRUE(body("torch")->simulated());
+    EXPECT_FALSE(body("brazier")->simulated());
+    body("torch")->setSimulated(false);
+    t.frames(1);
+    EXPECT_TRUE(body("torch")->simulated()) << "switched off by anyone, on again the next frame";
 }
 
 }  // namespace
