@@ -52,7 +52,7 @@ struct Options {
     std::string screenshot;  // PNG of the last frame; empty: none
     std::vector<Shot> shots;  // in frame order
     std::string script;      // input script played instead of the devices
-    std::string frameTimes;  // one frame's time a line, in milliseconds; empty: none
+    std::string frameTimes;  // per frame, its time in milliseconds and its scene; empty: none
     int width = 1280, height = 720;
 };
 
@@ -71,8 +71,8 @@ void usage() {
                  "  --shot FRAME:FILE  write frame FRAME (the first is 1) as PNG; repeatable\n"
                  "  --size WxH      window (or headless picture) size in pixels, default 1280x720\n"
                  "  --script FILE   play from a script of device events instead of the devices\n"
-                 "  --frame-times FILE  write each frame's time in milliseconds, one a line (headless: every\n"
-                 "                  frame is drawn)\n");
+                 "  --frame-times FILE  write each frame's time in milliseconds and its scene, one frame a\n"
+                 "                  line (headless: every frame is drawn)\n");
 }
 
 bool parse(int argc, char** argv, Options& o, std::string& error) {
@@ -349,7 +349,10 @@ int main(int argc, char** argv) {
 
     using clock = std::chrono::steady_clock;
     auto last = clock::now();
-    std::vector<float> frameTimes;
+    // Each frame's time, with the scene it ended in (an index into the
+    // scenes met, which change only with a level).
+    std::vector<std::pair<float, uint32_t>> frameTimes;
+    std::vector<std::string> timedScenes;
     if (timed && opt.frames > 0) frameTimes.reserve(size_t(opt.frames));
     const float realFrame = 1.0f / 60.0f;
     for (long n = 0; opt.frames < 0 || n < opt.frames; ++n) {
@@ -368,7 +371,12 @@ int main(int argc, char** argv) {
         }
         const auto frameStart = clock::now();
         world.frame(dt);
-        if (timed) frameTimes.push_back(std::chrono::duration<float, std::milli>(clock::now() - frameStart).count());
+        if (timed) {
+            const float ms = std::chrono::duration<float, std::milli>(clock::now() - frameStart).count();
+            if (timedScenes.empty() || timedScenes.back() != world.activeScene().name)
+                timedScenes.push_back(world.activeScene().name);
+            frameTimes.push_back({ms, uint32_t(timedScenes.size() - 1)});
+        }
         if (shotDue) {
             for (; nextShot < opt.shots.size() && opt.shots[nextShot].frame == number; ++nextShot) {
                 const Shot& s = opt.shots[nextShot];
@@ -404,7 +412,8 @@ int main(int argc, char** argv) {
         FILE* f = std::fopen(opt.frameTimes.c_str(), "w");
         bool written = f != nullptr;
         if (f) {
-            for (float ms : frameTimes) written = std::fprintf(f, "%.4f\n", ms) > 0 && written;
+            for (const auto& [ms, scene] : frameTimes)
+                written = std::fprintf(f, "%.4f %s\n", ms, timedScenes[scene].c_str()) > 0 && written;
             written = std::fclose(f) == 0 && written;
         }
         if (!written) {

@@ -29,11 +29,11 @@ expect 0 'loaded from bundle' -- --headless --frames 120 --dt 0.02 --content "$s
 grep -q 'loaded from bundle' "$tmp/run.log" || { echo "FAIL: the log file misses the scene load"; fail=1; }
 expect 0 'screenshot written' -- --headless --frames 30 --dt 0.02 --content "$src/content/demo" --data-dir "$tmp/data" --screenshot "$tmp/shot.png"
 head -c 8 "$tmp/shot.png" | od -An -tx1 | grep -q '89 50 4e 47 0d 0a 1a 0a' || { echo "FAIL: the screenshot is not a PNG"; fail=1; }
-# Frame times: one positive number of milliseconds a frame; a file that
+# Frame times: a frame's milliseconds and scene a line; a file that
 # cannot be written exits 4 once the run is over.
 expect 0 'loaded from bundle' -- --headless --frames 40 --dt 0.02 --content "$src/content/demo" --data-dir "$tmp/data" --frame-times "$tmp/times.txt"
-lines=$(grep -cE '^[0-9]+\.[0-9]{4}$' "$tmp/times.txt" 2>/dev/null)
-[ "$lines" = 40 ] && [ "$(wc -l <"$tmp/times.txt")" = 40 ] && ! grep -qx '0.0000' "$tmp/times.txt" \
+lines=$(grep -cE '^[0-9]+\.[0-9]{4} [A-Za-z0-9_-]+$' "$tmp/times.txt" 2>/dev/null)
+[ "$lines" = 40 ] && [ "$(wc -l <"$tmp/times.txt")" = 40 ] && ! grep -q '^0\.0000 ' "$tmp/times.txt" \
   || { echo "FAIL: --frame-times wrote $lines good lines of $(wc -l <"$tmp/times.txt" 2>/dev/null) for 40 frames"; fail=1; }
 expect 4 'cannot write the frame times' -- --headless --frames 5 --dt 0.02 --content "$src/content/demo" --data-dir "$tmp/data" --frame-times "$tmp/no-such-folder/times.txt"
 expect 2 'frame-times needs' -- --headless --frame-times ""

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Times the main road (tests/e2e/main-road.script) in a Release build,
+# headless with every frame drawn by the software renderer at 1280x720:
+# prints the whole run's wall time and, per room, the median and the 99th
+# percentile of its frame times. Exits 1 when the median frame of a room
+# reaches 0.8 ms (5 % of a 60 Hz frame).
+#   bench/main_road_times.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=build/release
+jobs=${BENCH_JOBS:-$(nproc)}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMOR_TESTS=OFF >/dev/null
+ninja -C "$build" -j "$jobs" velmor >/dev/null
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+script=tests/e2e/main-road.script
+frames=$(sed -n 's/^# frames \([0-9]*\)$/\1/p' "$script")
+
+start=$(date +%s.%N)
+SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$build/velmor" --headless --frames "$frames" --dt 0.02 \
+  --size 1280x720 --content content/demo --data-dir "$tmp/data" --script "$script" \
+  --frame-times "$tmp/times.txt" >"$tmp/out" 2>&1
+end=$(date +%s.%N)
+
+python3 - "$tmp/times.txt" "$start" "$end" <<'PY'
+import sys
+times = {}
+for line in open(sys.argv[1]):
+    ms, scene = line.split()
+    times.setdefault(scene, []).append(float(ms))
+def pct(v, p):
+    v = sorted(v)
+    return v[min(len(v) - 1, int(p / 100 * len(v)))]
+print("whole run: %d frames in %.2f s of wall time" % (sum(map(len, times.values())), float(sys.argv[3]) - float(sys.argv[2])))
+print("%-22s %7s %11s %11s" % ("scene", "frames", "median ms", "p99 ms"))
+ok = True
+for scene, v in times.items():
+    med = pct(v, 50)
+    print("%-22s %7d %11.3f %11.3f" % (scene, len(v), med, pct(v, 99)))
+    # Rooms only: the start-up scenes are not played.
+    if scene[:2].isdigit() and med >= 0.8:
+        ok = False
+print("every room's median frame is under 0.8 ms" if ok else "a room's median frame is 0.8 ms or more")
+sys.exit(0 if ok else 1)
+PY
