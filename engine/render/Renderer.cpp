@@ -159,6 +159,20 @@ bool DrawContext::drawQuad(const Texture& texture, const SDL_Vertex c[4]) {
     const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
     if (src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0) return true;
     const SDL_Color col = c[0].color;
+    // The software renderer fills the rectangle of the corner and size
+    // truncated; it copies a picture already scaled to that size several
+    // times faster than it scales while copying.
+    const SDL_Rect pixels{int(dst.x), int(dst.y), int(dst.w), int(dst.h)};
+    SDL_Texture* copy = nullptr;
+    if (softwareRenderer && textures && flip == SDL_FLIP_NONE && pixels.w > 0 && pixels.h > 0 &&
+        (pixels.w != src.w || pixels.h != src.h))
+        copy = textures->scaled(texture, src, pixels.w, pixels.h);
+    if (copy) {
+        SDL_SetTextureBlendMode(copy, texture.opaque() && col.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(copy, col.r, col.g, col.b);
+        SDL_SetTextureAlphaMod(copy, col.a);
+        return SDL_RenderCopy(sdl, copy, nullptr, &pixels) == 0;
+    }
     SDL_SetTextureBlendMode(tex, texture.opaque() && col.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
     SDL_SetTextureAlphaMod(tex, col.a);

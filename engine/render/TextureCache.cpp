@@ -21,6 +21,36 @@ TextureCache::~TextureCache() {
     for (auto& [serial, e] : entries_)
         if (e.texture) SDL_DestroyTexture(e.texture);
     for (auto& [colour, f] : flats_) SDL_DestroyTexture(f.texture);
+    for (auto& [key, c] : scaled_) SDL_DestroyTexture(c.texture);
+}
+
+SDL_Texture* TextureCache::scaled(const Texture& t, const SDL_Rect& src, int w, int h) {
+    if (t.isRenderTarget() || t.isStreaming() || !t.pixels() || w < 1 || h < 1 || src.w < 1 || src.h < 1) return nullptr;
+    const ScaledKey key{t.serial(), t.version(), src.x, src.y, src.w, src.h, w, h};
+    if (auto it = scaled_.find(key); it != scaled_.end()) {
+        it->second.used = true;
+        return it->second.texture;
+    }
+    const size_t pixels = size_t(w) * size_t(h);
+    if (scaledPixels_ + pixels > kMaxScaledPixels) return nullptr;
+    SurfacePtr argb(SDL_ConvertSurfaceFormat(t.pixels(), SDL_PIXELFORMAT_ARGB8888, 0));
+    SurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!argb || !out) return nullptr;
+    SDL_SetSurfaceBlendMode(argb.get(), SDL_BLENDMODE_NONE);
+    SDL_Rect from = src, to{0, 0, w, h};
+    // The renderer's own two filters, so that the copy shows what it would.
+    const bool ok = t.filterMode == FilterMode::Point ? SDL_BlitScaled(argb.get(), &from, out.get(), &to) == 0
+                                                      : SDL_SoftStretchLinear(argb.get(), &from, out.get(), &to) == 0;
+    SDL_Texture* tex = ok ? SDL_CreateTextureFromSurface(renderer_, out.get()) : nullptr;
+    if (!tex) return nullptr;
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    Scaled c;
+    c.owner = t.weak_from_this();
+    c.texture = tex;
+    c.pixels = pixels;
+    scaledPixels_ += pixels;
+    scaled_.emplace(key, std::move(c));
+    return tex;
 }
 
 SDL_Texture* TextureCache::flat(uint8_t r, uint8_t g, uint8_t b, int w, int h) {
@@ -127,6 +157,16 @@ void TextureCache::purge() {
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);
             it = entries_.erase(it);
         } else {
+            ++it;
+        }
+    }
+    for (auto it = scaled_.begin(); it != scaled_.end();) {
+        if (!it->second.used || it->second.owner.expired()) {
+            SDL_DestroyTexture(it->second.texture);
+            scaledPixels_ -= it->second.pixels;
+            it = scaled_.erase(it);
+        } else {
+            it->second.used = false;
             ++it;
         }
     }

@@ -2,13 +2,16 @@
 // The textures one SDL renderer holds: each picture is uploaded the first
 // time it is drawn and kept until the picture itself is gone.
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <tuple>
 #include <unordered_map>
 
 #include "engine/render/Texture.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Rect;
 
 namespace eng {
 
@@ -27,13 +30,21 @@ public:
     // flat rectangles as copies. Null when it cannot be made or when
     // kMaxFlat colours are already held.
     SDL_Texture* flat(uint8_t r, uint8_t g, uint8_t b, int w, int h);
+    // The part `src` of a still picture scaled to `w` x `h` pixels, for the
+    // software renderer, which copies a picture at its own size several times
+    // faster than it scales it while copying. Made as the renderer scales (its
+    // filter), and kept while it is asked for. Null when it cannot be made,
+    // for moving or streamed pictures, or past kMaxScaledPixels in all.
+    SDL_Texture* scaled(const Texture& t, const SDL_Rect& src, int w, int h);
     // Frees the device textures of pictures that no longer exist, and the
-    // flat pictures not asked for since the last purge.
+    // flat and scaled pictures not asked for since the last purge.
     void purge();
 
     static constexpr size_t kMaxFlat = 256;
     // The largest side of a flat picture.
     static constexpr int kMaxFlatSide = 1024;
+    // The pixels all scaled pictures may hold together (64 MiB).
+    static constexpr size_t kMaxScaledPixels = size_t(16) << 20;
 
     size_t size() const { return entries_.size(); }
     // Uploads done so far (render targets count when they are made).
@@ -55,8 +66,19 @@ private:
         bool used = true;
     };
 
+    struct Scaled {
+        std::weak_ptr<const Texture> owner;
+        SDL_Texture* texture = nullptr;
+        size_t pixels = 0;
+        bool used = true;
+    };
+    // By picture, its version, the part and the size.
+    using ScaledKey = std::tuple<uint64_t, uint64_t, int, int, int, int, int, int>;
+
     SDL_Renderer* renderer_;
     std::unordered_map<uint64_t, Entry> entries_;
+    std::map<ScaledKey, Scaled> scaled_;
+    size_t scaledPixels_ = 0;
     std::unordered_map<uint32_t, Flat> flats_;  // by colour, 0xRRGGBB
     uint64_t uploads_ = 0;
 };

@@ -2,10 +2,13 @@
 // sprites, meshes, lines, the full-screen overlay, cameras drawing into
 // textures; and the two back ends.
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <filesystem>
 #include <random>
 
 #include <SDL_image.h>
+
 #include <gtest/gtest.h>
 
 #include "engine/platform/Screen.h"
@@ -279,6 +282,82 @@ TEST(FlatQuadDrawing, QuadsBeyondThePicturesHeldStillDraw) {
     });
     ASSERT_TRUE(triangles && copies);
     EXPECT_EQ(difference(triangles.get(), copies.get(), 2).first, 0);
+}
+
+// A picture whose every pixel differs from its neighbours.
+std::shared_ptr<Texture> gradientTexture(int w, int h, bool opaque) {
+    SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Uint32 px = SDL_MapRGBA(s->format, Uint8(x * 255 / w), Uint8(y * 255 / h), Uint8((x * 7 + y * 13) % 256),
+                                          opaque ? 255 : Uint8(60 + (x + y) % 190));
+            std::memcpy(static_cast<Uint8*>(s->pixels) + y * s->pitch + x * 4, &px, 4);
+        }
+    return Texture::fromSurface(std::move(s));
+}
+
+// An upright quad of the whole picture over (x, y, w, h) in output pixels.
+std::array<SDL_Vertex, 4> uprightQuad(float x, float y, float w, float h, SDL_Color c) {
+    return {SDL_Vertex{{x, y}, c, {0, 0}}, SDL_Vertex{{x + w, y}, c, {1, 0}}, SDL_Vertex{{x + w, y + h}, c, {1, 1}},
+            SDL_Vertex{{x, y + h}, c, {0, 1}}};
+}
+
+TEST(ScaledQuadDrawing, TheSoftwareCopiesOfScaledPicturesShowWhatScalingWhileCopyingShows) {
+    const auto opaque = gradientTexture(32, 20, true), seeThrough = gradientTexture(24, 24, false);
+    seeThrough->filterMode = FilterMode::Point;
+    struct Case {
+        const Texture* picture;
+        float x, y, w, h;
+        SDL_Color colour;
+    };
+    const Case cases[] = {
+        {opaque.get(), 10.4f, 8.7f, 72, 45, {255, 255, 255, 255}},   // enlarged, opaque
+        {opaque.get(), -30.2f, 50.5f, 90, 60, {255, 255, 255, 255}},  // beyond the clip
+        {opaque.get(), 100, 10, 16, 10, {255, 255, 255, 140}},       // shrunk, faded
+        {seeThrough.get(), 60.6f, 20.1f, 50, 50, {200, 120, 255, 255}},  // blended, tinted
+        {seeThrough.get(), 120, 60, 24, 24, {255, 255, 255, 255}},       // its own size
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+        const auto quad = uprightQuad(c.x, c.y, c.w, c.h, c.colour);
+        // Without the software flag the quad is scaled while it is copied.
+        SurfacePtr direct = drawnOnSoftware([&](DrawContext& ctx, TextureCache&) {
+            ctx.softwareRenderer = false;
+            EXPECT_TRUE(ctx.drawQuad(*c.picture, quad.data()));
+        });
+        SurfacePtr copied = drawnOnSoftware([&](DrawContext& ctx, TextureCache&) {
+            EXPECT_TRUE(ctx.drawQuad(*c.picture, quad.data()));
+            EXPECT_TRUE(ctx.drawQuad(*c.picture, quad.data())) << "the kept copy, drawn again";
+        });
+        SurfacePtr twice = drawnOnSoftware([&](DrawContext& ctx, TextureCache&) {
+            ctx.softwareRenderer = false;
+            EXPECT_TRUE(ctx.drawQuad(*c.picture, quad.data()));
+            EXPECT_TRUE(ctx.drawQuad(*c.picture, quad.data()));
+        });
+        ASSERT_TRUE(direct && copied && twice);
+        const auto [count, largest] = difference(twice.get(), copied.get(), 2);
+        EXPECT_EQ(count, 0) << "largest difference " << largest;
+        EXPECT_GT(difference(direct.get(), drawnOnSoftware([](DrawContext&, TextureCache&) {}).get(), 2).first, 20)
+            << "the quad drew something";
+    }
+}
+
+TEST(ScaledQuadDrawing, CopiesAreKeptWhileAskedForAndHeldWithinTheirBudget) {
+    std::string error;
+    auto backend = HeadlessBackend::create(16, 16, error);
+    ASSERT_TRUE(backend) << error;
+    TextureCache cache(backend->renderer());
+    auto picture = gradientTexture(8, 8, true);
+    const SDL_Rect all{0, 0, 8, 8};
+    SDL_Texture* copy = cache.scaled(*picture, all, 20, 12);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(cache.scaled(*picture, all, 20, 12), copy);
+    cache.purge();
+    EXPECT_EQ(cache.scaled(*picture, all, 20, 12), copy) << "asked for since the last purge";
+    EXPECT_NE(cache.scaled(*picture, all, 21, 12), nullptr) << "another size";
+    // Too large for the budget: none, and the caller scales while copying.
+    EXPECT_EQ(cache.scaled(*picture, all, 8192, int(TextureCache::kMaxScaledPixels / 8192) + 1), nullptr);
+    EXPECT_EQ(cache.scaled(*picture, SDL_Rect{0, 0, 0, 8}, 4, 4), nullptr) << "an empty part";
 }
 
 TEST(Overlay, CoversEveryCameraAndBlends) {
