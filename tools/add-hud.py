@@ -110,7 +110,7 @@ def codex_panel():
              "off": {"bundle": "common", "path": "Assets/Sprites/codex/zone_off.png"}}],
             "children": [{"name": "Frame", "components": [rect((100, 100), (0, 0))]},
                          {"name": "Label", "components": [rect((100, 100), (0, 0))],
-                          "children": [text("codex_zone_" + zone, 20)]}]})
+                          "children": [text("codex_zone_" + zone, 16)]}]})
     lp = P + "/List"
     listview = {"name": "List", "components": [
         rect((170, 520), (-290, -20)), image((0.05, 0.05, 0.09, 0.8)),
@@ -216,21 +216,21 @@ def maps_panel():
             rect((64, 64), pos),
             {"type": "Image", "color": [1, 1, 1, 1], "sprite": {"bundle": "common", "path": "Assets/Sprites/map/" + picture + ".png"}},
             {"type": "Button", "onClick": [{"target": M, "method": method, "component": "MapInstantiator"}]}]}
+    # The map's own title names it, over the backdrop.
     overlay = {"name": "Overlay", "active": False, "components": [
-        rect((1000, 620), (0, 0)), {"type": "Image", "color": [0.08, 0.07, 0.14, 0.94]}],
-        "children": [{"name": "Title", "components": [rect((800, 50), (0, 275))], "children": [text("panel_map", 30)]}]}
+        rect((1000, 620), (0, 0)), {"type": "Image", "color": [0.08, 0.07, 0.14, 0.94]}]}
     return {"name": "Maps", "components": [
         rect((1000, 620), (0, 0)),
         {"type": "MapInstantiator", "prev": M + "/Prev", "next": M + "/Next", "overlay": M + "/Overlay",
          "maps": [{"bundle": "common", "path": "Assets/Prefabs/Maps/Map01.prefab"}]}],
         "children": [overlay,
-                     {"name": "mapTitle", "components": [rect((800, 40), (0, 225))], "children": []},
+                     {"name": "mapTitle", "components": [rect((800, 50), (0, 262))], "children": []},
                      arrow("Prev", "arrow_left", (-465, -30), "previousMap"),
                      arrow("Next", "arrow_right", (465, -30), "nextMap")]}
 
 
 def title_text():
-    t = text("", 24, "mapTitle")["components"]
+    t = text("", 30, "mapTitle")["components"]
     return t[:2]  # the map writes its title; no translator
 
 

@@ -56,7 +56,7 @@ TEST_F(ChapterMapTest, VisitedRoomsShowAndTheCurrentOneGlowsOnATwoSecondCycle) {
     eng::GameObject* map = shown();
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(map->transform()->parent(), m->transform());
-    EXPECT_EQ(title(), "The manor");
+    EXPECT_EQ(title(), "Map of the manor: the first floors");
     for (const char* o : {"Overlay", "Prev", "Next"}) EXPECT_TRUE(m->transform()->find(o)->gameObject()->activeSelf()) << o;
     MapManager* mm = map->getComponent<MapManager>();
     auto room = [&](const char* n) { return map->transform()->find(n)->gameObject(); };
