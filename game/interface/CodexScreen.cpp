@@ -387,18 +387,34 @@ void CodexMenuController::onKey(const Key& k) {
     }
 }
 
+eng::GameObject* CodexMenuController::selectorAt(eng::Vec2 screen) {
+    // The selectors' colliders lie where their canvas draws them: in screen
+    // pixels on an overlay canvas, else in its camera's world.
+    eng::Canvas* canvas = gameObject()->getComponentInParent<eng::Canvas>();
+    eng::Vec2 at = screen;
+    if (canvas && canvas->effectiveMode() != eng::RenderMode::ScreenSpaceOverlay) {
+        eng::Camera* cam = canvas->viewCamera() ? canvas->viewCamera() : eng::Camera::main();
+        if (!cam) return nullptr;
+        const eng::Vec3 w = cam->screenToWorldPoint({screen.x, screen.y, 0});
+        at = {w.x, w.y};
+    }
+    eng::Collider2D* hit = eng::Physics2D::overlapPoint(at);
+    return hit && hit->gameObject()->getComponent<CodexZoneSelector>() ? hit->gameObject() : nullptr;
+}
+
 void CodexMenuController::update() {
-    // A touch on a chapter selector selects and clicks it.
-    if (eng::Input::touchCount() > 0 && eng::Input::getTouch(0).phase == eng::TouchPhase::Began)
-        if (eng::Camera* cam = eng::Camera::main()) {
-            const eng::Vec2 p = eng::Input::getTouch(0).position;
-            const eng::Vec3 w = cam->screenToWorldPoint({p.x, p.y, 0});
-            if (eng::Collider2D* hit = eng::Physics2D::overlapPoint({w.x, w.y}))
-                if (hit->gameObject()->getComponent<CodexZoneSelector>()) {
-                    SelectButton(hit->gameObject());
-                    Activate();
-                }
+    // A touch on a chapter selector selects and clicks it. The selectors
+    // have no button, so a mouse click reaches them the same way.
+    const bool touched = eng::Input::touchCount() > 0 && eng::Input::getTouch(0).phase == eng::TouchPhase::Began;
+    if (touched || eng::Input::getMouseButtonDown(0)) {
+        const eng::Vec2 p = touched ? eng::Input::getTouch(0).position : eng::Input::mousePosition();
+        // The selector itself is hit, not an entry below it: it is clicked
+        // as the activation of an entry would click its parent's.
+        if (eng::GameObject* hit = selectorAt(p)) {
+            SelectButton(hit);
+            hit->getComponent<CodexZoneSelector>()->click();
         }
+    }
 
     // The frame glides to the selected entry.
     if (eng::RectTransform* frame = selector.get()) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Math.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
@@ -149,6 +150,8 @@ private:
     int indexOf(const eng::GameObject* go) const;
     static bool usable(const eng::Ref<eng::GameObject>& r);
     void selectAt(int index);
+    // The chapter selector under a screen point, or null.
+    eng::GameObject* selectorAt(eng::Vec2 screen);
     void onKey(const Key& k);
 };
 

@@ -127,6 +127,21 @@ TEST_F(CodexScreenTest, TheShownChaptersSelectorEmptiesTheListAndRebuildsItOnThe
     EXPECT_TRUE(zone("00")->isOn());
     EXPECT_FALSE(one->isOn());
     EXPECT_EQ(list()->codexCurrentZone, std::vector<std::string>{"00_lettre_01"});
+
+    // In view, a touch on the first chapter's selector clicks it; so does the mouse.
+    panelObject()->transform()->setLocalPosition({0, 0, 0});
+    t.frames(1);
+    frameWith([](eng::InputDevices& d) { d.touchDown(1, {170, 360}); });
+    frameWith([](eng::InputDevices& d) { d.touchUp(1, {170, 360}); });
+    EXPECT_TRUE(one->isOn());
+    EXPECT_EQ(list()->codexCurrentZone.size(), 2u);
+    frameWith([](eng::InputDevices& d) {
+        d.mouseMoveEvent({170, 490});
+        d.mouseButtonEvent(0, true);
+    });
+    frameWith([](eng::InputDevices& d) { d.mouseButtonEvent(0, false); });
+    EXPECT_TRUE(zone("00")->isOn());
+    EXPECT_EQ(list()->codexCurrentZone.size(), 1u);
 }
 
 TEST_F(CodexScreenTest, TheGamepadMovesOncePerPressOrOnceEveryThirteenFramesOfStick) {
