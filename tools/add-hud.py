@@ -231,6 +231,7 @@ def maps_panel():
 
 def title_text():
     t = text("", 30, "mapTitle")["components"]
+    t[1]["raycastTarget"] = False  # over the journal's tabs while the map is away
     return t[:2]  # the map writes its title; no translator
 
 
