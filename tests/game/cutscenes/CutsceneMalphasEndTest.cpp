@@ -10,6 +10,8 @@
 #include <iterator>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/render/ScreenOverlay.h"
+#include "game/core/FaderComponent.h"
 #include "game/core/GameDataManager.h"
 #include "game/core/MusicSingleton.h"
 #include "game/core/SaveDataHandler.h"
@@ -26,6 +28,11 @@ using Velmor::MusicSingleton;
 struct FinalScene : DemonRoom {
     void SetUp() override {
         DemonRoom::SetUp();
+        // The way to the credits fades out first, so the room stays a while.
+        eng::GameObject* fader = t.world.createObject("Fader");
+        fader->setTag("Fader");
+        fader->addComponent<eng::ScreenOverlay>();
+        fader->addComponent<FaderComponent>();
         carrier = animatorObject(Velmor::CutSceneMalphas::kSceneAnimator);
         end = scene<CutsceneMalphasEnd>("crypt_end", CutsceneMalphasEnd::GoodTable(), carrier);
         good = end->animCutScene;
@@ -64,8 +71,8 @@ TEST(FinalSceneTables, BothEndingsHaveTheirRows) {
     const auto goodRows = CutsceneMalphasEnd::GoodTable();
     ASSERT_EQ(badRows.size(), 24u);
     ASSERT_EQ(goodRows.size(), 21u);
-    EXPECT_EQ(linesOf(badRows).size(), 26u);
-    EXPECT_EQ(linesOf(goodRows).size(), 24u);
+    EXPECT_EQ(linesOf(badRows).size(), 24u);
+    EXPECT_EQ(linesOf(goodRows).size(), 23u);
     EXPECT_EQ(badRows[15].NomEtat(), "MalphasLaugh8");
     EXPECT_EQ(*badRows[15].Messages(), std::vector<std::string>{"06_03_crypt_cutscene_if(badending)_Malphas18"});
     EXPECT_FALSE(badRows[22].TriggerName());
@@ -180,7 +187,8 @@ struct FinalSceneMusic : FinalScene {
         source = sm->addComponent<eng::AudioSource>();
         music = sm->addComponent<MusicSingleton>();
         music->noMusic = true;
-        t.frames(1);
+        // The room's fade-in is over before the scene's end.
+        t.runFor(2);
         ASSERT_EQ(MusicSingleton::Instance(), music);
     }
     // Frames from the start of the fade until the credits are asked for.

@@ -17,6 +17,7 @@
 #include "engine/anim/AnimationSystem.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
+#include "engine/path/PathSystem.h"
 #include "engine/render/Camera.h"
 #include "game/cutscenes/CutSceneMalphas.h"
 #include "game/enigmas/EnigmaComponent.h"
@@ -38,12 +39,15 @@ struct Spoken {
 // Opens a bare object tagged "MessageBox" for each line, which the test closes.
 struct RecordingBox : MessageBoxComponent {
     std::vector<Spoken> spoken;
+    // Every box's lines, also once the box is gone.
+    std::vector<Spoken>* heard = nullptr;
     eng::Ref<eng::GameObject> bubble;
     void start() override {}
     void update() override {}
     void Display(const std::string&, const std::string& id, std::optional<eng::Vec3> at, const std::string& tag,
                  int emotion, bool cutscene) override {
         spoken.push_back({id, at, tag, emotion, cutscene});
+        if (heard) heard->push_back(spoken.back());
         eng::GameObject* b = gameObject()->world()->createObject("bubble");
         b->setTag("MessageBox");
         bubble = b;
@@ -142,6 +146,7 @@ protected:
     T* scene(const std::string& name, const std::vector<CutSceneObject>& rows, eng::GameObject* animObject) {
         eng::GameObject* go = t.world.createObject(name);
         boxes.push_back(go->addComponent<RecordingBox>());
+        boxes.back()->heard = &heard;
         T* s = go->addComponent<T>();
         s->animCutScene = controllerFor(rows);
         s->animatorObject = animObject;
@@ -151,11 +156,14 @@ protected:
     }
 
     // Runs frames, closing each bubble after `readFrames`, until `done` or `maxFrames`.
+    // The box may go with its scene.
     template <class Done>
-    void play(RecordingBox* box, Done done, int maxFrames = 4000, int readFrames = 3) {
+    void play(RecordingBox* recording, Done done, int maxFrames = 4000, int readFrames = 3) {
+        eng::Ref<RecordingBox> box = recording;
         int open = 0;
         for (int i = 0; i < maxFrames && !done(); ++i) {
             t.frames(1);
+            if (!box) return;
             if (box->bubble) {
                 if (++open >= readFrames) {
                     eng::destroy(box->bubble.get());
@@ -172,6 +180,7 @@ protected:
 
     GameSingleton* gs = nullptr;
     eng::AnimationSystem animation{t.world};
+    eng::PathSystem paths{t.world};
     eng::Camera* cam = nullptr;
     eng::GameObject* ghost = nullptr;
     GhostieComponent* ghostie = nullptr;
@@ -181,6 +190,7 @@ protected:
     std::vector<eng::Animator*> bands;
     EnigmaComponent* startEnigma = nullptr;
     std::vector<RecordingBox*> boxes;
+    std::vector<Spoken> heard;
 };
 
 }  // namespace demontest
