@@ -29,17 +29,20 @@ J
   "$save_tool" build save "$tmp/$1.json" "$tmp/$1/USER_saveFile.json" >/dev/null || { echo "FAIL: no save $1"; fail=1; }
 }
 
-# play NAME SHOTS...: runs the script on the data folder NAME, with "FRAME:LABEL" pictures.
+# play NAME LAST SHOTS...: runs the script on the data folder NAME without its
+# taps after frame LAST (so that the credits play to their end), with
+# "FRAME:LABEL" pictures.
 play() {
-  local name=$1 args=() frames
-  shift
+  local name=$1 last=$2 args=() frames
+  shift 2
   frames=$(sed -n 's/^# frames \([0-9]*\)$/\1/p' "$script")
+  awk -v last="$last" '!($1 == "frame" && $2 + 0 > last)' "$script" > "$tmp/$name.script"
   for s in "$@"; do
     args+=(--shot "${s%%:*}:$shots/$name-${s#*:}.png")
     pictures+=("$shots/$name-${s#*:}.png")
   done
   "$velmor" --headless --frames "$frames" --dt 0.02 --content "$src/content/demo" --data-dir "$tmp/$name" \
-    --script "$script" --log "$tmp/$name.log" "${args[@]}" >"$tmp/$name.out" 2>&1 \
+    --script "$tmp/$name.script" --log "$tmp/$name.log" "${args[@]}" >"$tmp/$name.out" 2>&1 \
     || { echo "FAIL: $name exited $?"; tail -5 "$tmp/$name.out"; fail=1; }
 }
 
@@ -54,7 +57,7 @@ expect() {  # WHAT GOT WANTED
 old='"01_09_remise_E01-S-", "01_09_remise_E02"'
 pictures=()
 save bad "$old" '"00_01_depart_intro"'
-play bad 560:demon-line 620:ghost-line 2800:ending-line
+play bad 4000 560:demon-line 690:ghost-line 2700:ending-demon 3900:ending-ghost 4130:fade 4400:credits 5590:title
 expect "with nothing carried the scenes ran to the credits and the title" "$(scenes bad)" \
   'first _bundleInitializator splash menu SceneLoader 01_05_cage-escalier Credit Reload menu '
 expect "the saved scenes" "$(field bad cutscenes)" \
@@ -65,7 +68,7 @@ expect "the bad ending's achievement" "$(grep -c 'Achievement done did it: Malph
 
 save good "$old, \"01_05_cage-escalier_E01\", \"01_05_cage-escalier_E04\", \"01_05_cage-escalier_E02\"" \
   '"00_01_depart_intro", "01_05_cage-escalier_IntroMalphas"'
-play good 560:ending-line
+play good 1950 560:ending-demon 1800:ending-ghost 2300:credits 3400:title
 expect "with the lantern brought the good ending ran to the credits and the title" "$(scenes good)" \
   'first _bundleInitializator splash menu SceneLoader 01_05_cage-escalier Credit Reload menu '
 expect "the saved scenes" "$(field good cutscenes)" \
