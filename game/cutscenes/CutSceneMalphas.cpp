@@ -147,7 +147,7 @@ std::vector<CutSceneObject> CutsceneRedIvyComponent::RedIvyTable() {
 void CutSceneMalphas::start() {
     if (GameSingleton* gs = GameSingleton::Instance()) manager = gs->GameDataManager();
     eng::World* world = gameObject()->world();
-    if (hasDemon()) Malphas = world->findWithTag("Malphas");
+    if (hasDemon()) findDemon();
     playedTest();
     indiceEtatCour = -1;
     portalToEnable.clear();
@@ -192,6 +192,12 @@ void CutSceneMalphas::takeLocksAndBands() {
     objectsToEnable.clear();
     enableDisable(0);
     startBlackBar();
+}
+
+void CutSceneMalphas::findDemon() {
+    Malphas = gameObject()->world()->findWithTag("Malphas");
+    eng::GameObject* demon = Malphas.get();
+    dialogPosition = demon ? demon->transform()->find(kDialogPosition) : nullptr;
 }
 
 GhostieComponent* CutSceneMalphas::ghostie() const {
@@ -260,11 +266,13 @@ void CutSceneMalphas::speak(const CutSceneObject& r) {
     const int emotion = state.find("MalphasLaugh") != std::string::npos ? 1 : 0;
     eng::GameObject* demon = Malphas.get();
     std::optional<eng::Vec3> at;
-    if (eng::Transform* t = demon ? demon->transform()->find(kDialogPosition) : nullptr)
+    if (eng::Transform* t = dialogPosition.get())
         at = t->position();
-    else
+    else if (!warnedNoDemon_) {
+        warnedNoDemon_ = true;
         eng::logWarning("cut-scene \"", gameObject()->path(), "\": no demon with a \"", kDialogPosition,
-                        "\" child for row \"", state, "\"");
+                        "\" child; his lines go to the bubble's default place");
+    }
     afficheDial(at, demon ? demon->tag() : std::string("Malphas"), emotion);
 }
 

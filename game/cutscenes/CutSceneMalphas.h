@@ -52,6 +52,8 @@ public:
     eng::Ref<EnigmaComponent> enigma;
     bool isInitPosition = false;
     eng::Ref<eng::GameObject> Malphas;
+    // The demon's "DialogPosition", found with him.
+    eng::Ref<eng::Transform> dialogPosition;
 
     // The staircase meeting's table.
     static std::vector<CutSceneObject> StaircaseTable();
@@ -94,6 +96,8 @@ protected:
     // done when the ghost is in place.
     void glideFree();
     float ghostDistanceToInit() const;
+    // Malphas and his "DialogPosition".
+    void findDemon();
 
     struct EndOptions {
         bool unparent = true;
@@ -101,6 +105,9 @@ protected:
         bool stopBands = true;
     };
     void endScene(const EndOptions& o);
+
+private:
+    bool warnedNoDemon_ = false;
 };
 
 // The tower's ground floor: started by the ghost's sprite entering the zone;

@@ -98,7 +98,7 @@ std::vector<CutSceneObject> CutsceneMalphasEnd::GoodTable() {
 
 void CutsceneMalphasEnd::start() {
     if (GameSingleton* gs = GameSingleton::Instance()) manager = gs->GameDataManager();
-    Malphas = gameObject()->world()->findWithTag("Malphas");
+    findDemon();
     playedTest();
     indiceEtatCour = -1;
     portalToEnable.clear();

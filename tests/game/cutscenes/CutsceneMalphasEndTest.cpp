@@ -12,7 +12,9 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/render/ScreenOverlay.h"
 #include "game/core/FaderComponent.h"
+#include "engine/assets/Assets.h"
 #include "game/core/GameDataManager.h"
+#include "game/core/Localization.h"
 #include "game/core/MusicSingleton.h"
 #include "game/core/SaveDataHandler.h"
 #include "game/cutscenes/CutsceneMalphasEnd.h"
@@ -237,6 +239,36 @@ TEST_F(FinalSceneMusic, TheCreditsAreAskedForOnce) {
     end->startRoutine(end->GoToCredit(), "GoToCredit");
     t.frames(3);
     EXPECT_EQ(gs->NextLevelName(), "somewhere") << "a second call does nothing";
+}
+
+}  // namespace
+
+namespace {
+
+// The demo's staircase plays the meeting and both endings: every line is
+// there in both languages, with the speaker letter that picks the bubble of
+// the one the rule makes speak it.
+TEST(StaircaseTexts, EveryLineExistsInBothLanguagesWithItsSpeakersLetter) {
+    std::string err;
+    ASSERT_TRUE(eng::Assets::instance().openPack(std::string(VELMOR_SOURCE_DIR) + "/content/demo", err)) << err;
+    for (const char* language : {"English", "French"}) {
+        SCOPED_TRACE(language);
+        Localization::reset();
+        Localization::setLanguage(language);
+        for (const auto& rows : {Velmor::CutSceneMalphas::StaircaseTable(), CutsceneMalphasEnd::GoodTable(),
+                                 CutsceneMalphasEnd::BadTable(), Velmor::CutsceneMalphasDinerIntro::PreIntroTable()})
+            for (const CutSceneObject& r : rows) {
+                if (!r.Messages()) continue;
+                const char speaker = r.NomEtat().find("Malphas") != std::string::npos ? 'M' : 'A';
+                for (const std::string& key : *r.Messages()) {
+                    const auto entry = Localization::GetTextFromKey(key);
+                    EXPECT_NE(entry.Second, key) << "no line for " << key;
+                    EXPECT_EQ(entry.First, speaker) << key;
+                }
+            }
+    }
+    Localization::reset();
+    eng::Assets::instance().close();
 }
 
 }  // namespace
