@@ -10,6 +10,10 @@
 #include <iterator>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/path/PathSystem.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "game/core/VelmorComponent.h"
+#include "game/player/PosessibleComponent.h"
 #include "engine/render/ScreenOverlay.h"
 #include "game/core/FaderComponent.h"
 #include "engine/assets/Assets.h"
@@ -269,6 +273,63 @@ TEST(StaircaseTexts, EveryLineExistsInBothLanguagesWithItsSpeakersLetter) {
     }
     Localization::reset();
     eng::Assets::instance().close();
+}
+
+}  // namespace
+
+namespace {
+
+// The demo's staircase, entered with its meeting over: the meeting's enigma
+// lets the endings' own enigmas be solved, and the final scene takes the
+// good ending only when the ghost came in carrying the lantern.
+struct StaircaseEnding : leveltest::LevelWorld {
+    void SetUp() override {
+        LevelWorld::SetUp();
+        eng::Assets::instance().close();
+        std::string err;
+        ASSERT_TRUE(eng::Assets::instance().openPack(std::string(VELMOR_SOURCE_DIR) + "/content/demo", err)) << err;
+    }
+    CutsceneMalphasEnd* enter(bool withLantern) {
+        GameSingleton* gs = startGame(true);
+        gs->GameDataManager()->UpdateCutScene("01_05_cage-escalier_IntroMalphas");
+        gs->setNextLevelName("01_05_cage-escalier");
+        EXPECT_TRUE(loadScene("SceneLoader"));
+        t.runFor(0.55f);
+        EXPECT_TRUE(runUntilScene("01_05_cage-escalier"));
+        t.frames(2);
+        if (withLantern) {
+            eng::GameObject* ghost = t.world.findWithTag("Player");
+            eng::GameObject* lamp = t.world.createObject("lantern");
+            lamp->addComponent<eng::Rigidbody2D>();
+            lamp->addComponent<eng::CircleCollider2D>()->setTrigger(true);
+            lamp->addComponent<VelmorComponent>()->objectId = "lantern";
+            EXPECT_TRUE(ghost->getComponent<PossessorComponent>()->Possess(lamp->addComponent<PosessibleComponent>()));
+        }
+        t.runFor(1);
+        eng::GameObject* go = t.find("01_05_cage-escalier_EndMalphas");
+        return go ? go->getComponent<CutsceneMalphasEnd>() : nullptr;
+    }
+    eng::PathSystem paths{t.world};
+    eng::AnimationSystem animation{t.world};
+};
+
+TEST_F(StaircaseEnding, TheLanternBroughtChoosesTheGoodEnding) {
+    for (bool lantern : {false, true}) {
+        SCOPED_TRACE(lantern ? "with the lantern" : "empty-handed");
+        CutsceneMalphasEnd* end = enter(lantern);
+        ASSERT_NE(end, nullptr);
+        EXPECT_FALSE(end->go) << "nothing starts before the meeting's enigma";
+        GameSingleton::Instance()->GameDataManager()->UpdateEnigma("01_05_cage-escalier_E04");
+        t.frames(3);
+        ASSERT_TRUE(end->go);
+        EXPECT_EQ(end->states.size(), lantern ? 21u : 24u);
+        EXPECT_EQ(end->animCutScene == end->animCutSceneBad, !lantern);
+        eng::destroy(GameSingleton::Instance()->gameObject());
+        t.world.destroyAllObjects();
+        Utils::resetCaller();
+        CutSceneComponent::Reset();
+        t.frames(1);
+    }
 }
 
 }  // namespace
