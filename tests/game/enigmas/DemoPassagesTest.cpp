@@ -194,6 +194,8 @@ TEST_F(HallTest, TheBarrierHoldsTheGhostUntilTheLanternIsCarriedInAndTheStaircas
     EXPECT_FALSE(portal("Right")->firstClick);
     gs->GameDataManager()->UpdateEnigma("01_09_remise_E02");
     EXPECT_TRUE(portal("Right")->isActive);
+    // The demon's first meeting, which holds the portals while it plays, is over.
+    gs->GameDataManager()->UpdateCutScene("01_05_cage-escalier_IntroMalphas");
     tap("Right");
     EXPECT_TRUE(portal("Right")->firstClick);
     runUntilScene("01_05_cage-escalier");
