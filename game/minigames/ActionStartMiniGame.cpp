@@ -78,6 +78,9 @@ void ActionStartMiniGame::freeze(bool on) {
 }
 
 void ActionStartMiniGame::doIt() {
+    // A second opening while the game is up would make a second game over
+    // the first and take the locks twice.
+    if (gameOn) return;
     if (!openSound.empty())
         if (eng::AudioSource* a = Audio()) {
             a->clip = loadSound(openSound);

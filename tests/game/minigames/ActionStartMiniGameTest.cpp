@@ -66,6 +66,10 @@ TEST_F(LauncherTest, ItCanBeOpenedAgainAndQuittingUnsolvedShowsNoAfterMessage) {
         launcher("01_01_hall_E03", "hallPiano", R"(, "idMessageAfterAction": "01_01_hall_PianoAfter")");
     MiniGameComponent* game = open(l);
     ASSERT_NE(game, nullptr);
+    l->doIt();  // a second opening while it is up changes nothing
+    EXPECT_EQ(l->minigame.get(), game->gameObject());
+    EXPECT_EQ(t.world.findGameObjectsWithTag("MiniGame").size(), 1u);
+    EXPECT_EQ(objectLocks(l->lockKey()), 1);
     key(InputManager::KeyName::ActionBottom, Key::KeyState::Released);
     runToEnd(l);
     t.frames(1);
