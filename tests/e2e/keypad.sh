@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The hall's keypad (tests/e2e/keypad.script) from a save in the departure
+# The hall's keypad and piano (tests/e2e/keypad.script) from a save in the departure
 # room: a wrong code and its message, the right one and its message, and the
-# keypad's enigma in the saved game the run wrote. Pictures are kept in
+# keypad's and the piano's enigmas in the saved game the run wrote. Pictures are kept in
 # $VELMOR_SHOTS when it is set.
 set -u
 velmor=$1
@@ -34,6 +34,10 @@ enigmas=$("$save_tool" dump "$tmp/data/USER_saveFile.json" | python3 -c "import 
 case "$enigmas" in
   *'"01_01_hall_E01"'*) echo "ok: the saved game holds the keypad's enigma" ;;
   *) echo "FAIL: the saved enigmas are $enigmas"; fail=1 ;;
+esac
+case "$enigmas" in
+  *'"01_01_hall_E03"'*) echo "ok: the saved game holds the piano's enigma" ;;
+  *) echo "FAIL: the piano's enigma is not saved: $enigmas"; fail=1 ;;
 esac
 python3 "$src/tests/e2e/png_check.py" "${pictures[@]}" || fail=1
 exit $fail
