@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """Adds the in-game HUD, the pause menu and the panels' frames to the
 "Canvas_UI" of the demo rooms (run once; a room that has them is left alone).
-The objects are appended as one block so that the rest of each file stays as it is."""
-import json, re, sys
+The objects are appended as one block so that the rest of each file stays as it is.
+Then the codex panel and the map, which grow with the game, are written again
+in every room from the definitions below (each replaces its own object only),
+with the templates they make (the codex thumbnail, the chapter maps)."""
+import json, os, re, sys
 
 ROOMS = [
     "content/demo/bundles/scenes/00/00_01_depart/00_01_depart.scene",
@@ -84,6 +87,172 @@ def object_end(text, start):
             if depth == 0: return i
         i += 1
 
+def codex_panel():
+    P = "Canvas_UI/Panel - codex"
+    def image(color, sprite=None, **extra):
+        c = {"type": "Image", "color": list(color)}
+        if sprite:
+            c["sprite"] = {"bundle": "common", "path": sprite}
+        c.update(extra)
+        return c
+    def click(target, method, component):
+        return [{"target": target, "method": method, "component": component}]
+
+    zones = []
+    for k, zone in enumerate(("00", "01")):
+        zp = P + "/Zones/Zone" + zone
+        zones.append({"name": "Zone" + zone, "components": [
+            rect((100, 100), (0, 110 - 130 * k)),
+            image((1, 1, 1, 1), "Assets/Sprites/codex/zone_off.png"),
+            {"type": "BoxCollider2D", "size": [100, 100]},
+            {"type": "CodexZoneSelector", "zoneId": zone, "sc": P,
+             "on": {"bundle": "common", "path": "Assets/Sprites/codex/zone_on.png"},
+             "off": {"bundle": "common", "path": "Assets/Sprites/codex/zone_off.png"}}],
+            "children": [{"name": "Frame", "components": [rect((100, 100), (0, 0))]},
+                         {"name": "Label", "components": [rect((100, 100), (0, 0))],
+                          "children": [text("codex_zone_" + zone, 16)]}]})
+    lp = P + "/List"
+    listview = {"name": "List", "components": [
+        rect((170, 520), (-290, -20)), image((0.05, 0.05, 0.09, 0.8)),
+        {"type": "ScrollRect", "content": lp + "/Viewport/Content", "viewport": lp + "/Viewport",
+         "horizontal": False, "vertical": True, "movementType": 2, "verticalScrollbar": lp + "/Scrollbar"}],
+        "children": [
+            {"name": "Viewport", "components": [
+                {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5],
+                 "sizeDelta": [-20, 0], "anchoredPosition": [-10, 0]},
+                image((1, 1, 1, 1)), {"type": "Mask", "showMaskGraphic": False}],
+             "children": [{"name": "Content", "components": [
+                 {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1],
+                  "sizeDelta": [0, 0], "anchoredPosition": [0, 0]}]}]},
+            {"name": "Scrollbar", "components": [
+                {"type": "RectTransform", "anchorMin": [1, 0], "anchorMax": [1, 1], "pivot": [1, 0.5],
+                 "sizeDelta": [14, 0], "anchoredPosition": [0, 0]},
+                image((0.2, 0.18, 0.28, 0.8)),
+                {"type": "Scrollbar", "direction": 2, "handleRect": lp + "/Scrollbar/Handle"}],
+             "children": [{"name": "Handle", "components": [
+                 {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5],
+                  "sizeDelta": [0, 0], "anchoredPosition": [0, 0]},
+                 image((0.6, 0.52, 0.78, 1))]}]}]}
+    zp = P + "/zoom"
+    zoom = {"name": "zoom", "active": False, "components": [
+        rect((420, 560), (0, 0)), image((1, 1, 1, 0), preserveAspect=True),
+        {"type": "CodexZoomComponent", "exitButton": zp + "/Exit", "nextButton": zp + "/Next",
+         "previousButton": zp + "/Previous", "foregroundZoom": P + "/ZoomBackdrop"}],
+        "children": [
+            {"name": "Exit", "components": [rect((48, 48), (240, 270)),
+                                            image((1, 1, 1, 0), "Assets/Sprites/books/close.png"),
+                                            {"type": "Button", "onClick": click(zp, "Quit", "CodexZoomComponent")}]},
+            {"name": "Next", "components": [rect((64, 64), (270, 0)),
+                                            image((1, 1, 1, 0), "Assets/Sprites/books/arrow_right.png"),
+                                            {"type": "Button", "onClick": click(zp, "Next", "CodexZoomComponent")}]},
+            {"name": "Previous", "components": [rect((64, 64), (-270, 0)),
+                                                image((1, 1, 1, 0), "Assets/Sprites/books/arrow_left.png"),
+                                                {"type": "Button", "onClick": click(zp, "Previous", "CodexZoomComponent")}]}]}
+    return {"name": "Panel - codex", "components": [
+        rect((1100, 620), (3000, 3000)), image((0.08, 0.07, 0.14, 0.94)),
+        {"type": "CodexBehaviour", "scroll": P},
+        {"type": "ScrollViewController", "initX": 0, "sizeItem": 150,
+         "prefabToInstanciate": {"bundle": "common", "path": "Assets/Prefabs/Codex/ItemCodex.prefab"},
+         "mainImg": P + "/mainImg", "viewportContent": lp + "/Viewport/Content", "zoom": zp,
+         "scroll": lp + "/Scrollbar"},
+        {"type": "CodexMenuController", "buttons": [P + "/Zones/Zone00/Frame", P + "/Zones/Zone01/Frame"],
+         "selector": P + "/Selector", "rectScroll": lp}],
+        "children": [
+            {"name": "Title", "components": [rect((800, 60), (0, 275))], "children": [text("panel_codex", 32)]},
+            {"name": "Zones", "components": [rect((100, 400), (-470, 20))], "children": zones},
+            listview,
+            {"name": "mainImg", "components": [rect((560, 500), (210, -20)), image((0, 0, 0, 0), preserveAspect=True),
+                                               {"type": "Button", "onClick": click(P, "Zoom", "ScrollViewController")}]},
+            {"name": "Hint", "components": [rect((560, 30), (210, -285))], "children": [text("codex_hint", 18)]},
+            {"name": "Selector", "components": [rect((150, 150), (0, 0)),
+                                                image((1, 0.85, 0.35, 0.3), raycastTarget=False)]},
+            {"name": "ZoomBackdrop", "active": False, "components": [rect((1280, 720), (0, 0)),
+                                                                     image((0.02, 0.02, 0.05, 0.9))]},
+            zoom]}
+
+
+def item_template():
+    return {"name": "Item codex", "components": [
+        rect((140, 140), (0, 0)),
+        {"type": "Image", "color": [1, 1, 1, 1], "raycastTarget": False,
+         "sprite": {"bundle": "common", "path": "Assets/Sprites/codex/thumb_frame.png"}}],
+        "children": [{"name": "Thumb", "components": [
+            rect((120, 120), (0, 0)), {"type": "Image", "color": [1, 1, 1, 1], "preserveAspect": True},
+            {"type": "Button", "onClick": [{"target": "Item codex/Thumb", "method": "click",
+                                            "component": "ItemCodexComponent"}]},
+            {"type": "ItemCodexComponent"}]}]}
+
+
+MAP_ROOMS = [  # object name (a part of the room's scene name), picture, size, place, label key
+    ("00_01_depart", "room_depart", (150, 150), (-290, -110), "map_room_depart"),
+    ("01_01_hall", "room_hall", (260, 170), (0, -60), "map_room_hall"),
+    ("01_09_remise", "room_remise", (150, 150), (0, 150), "map_room_remise"),
+    ("01_05_cage-escalier", "room_stairs", (150, 150), (290, -60), "map_room_stairs"),
+]
+
+
+def map_template():
+    root = "Map chapter 1"
+    rooms = []
+    for name, picture, size, pos, key in MAP_ROOMS:
+        rooms.append({"name": name, "active": False, "components": [
+            rect(size, pos), {"type": "Image", "color": [1, 1, 1, 1],
+                              "sprite": {"bundle": "common", "path": "Assets/Sprites/map/" + picture + ".png"}}],
+            "children": [{"name": "Label", "components": [rect((size[0], 30), (0, -size[1] / 2 - 16))],
+                          "children": [text(key, 18)]}]})
+        rooms[-1]["children"][0]["children"][0]["components"][1]["color"] = [0.2, 0.14, 0.1, 1]
+    return {"name": root, "components": [
+        rect((860, 460), (0, -30)),
+        {"type": "Image", "color": [1, 1, 1, 1], "sprite": {"bundle": "common", "path": "Assets/Sprites/map/parchment.png"}},
+        {"type": "MapManager", "title": "map_title_01", "rooms": [root + "/" + r[0] for r in MAP_ROOMS],
+         "activeRoomColor": [1, 0.9, 0.5, 1], "inactiveRoomColor": [0.62, 0.6, 0.72, 1]}],
+        "children": rooms}
+
+
+def maps_panel():
+    M = "Canvas_UI/Maps"
+    def arrow(name, picture, pos, method):
+        return {"name": name, "active": False, "components": [
+            rect((64, 64), pos),
+            {"type": "Image", "color": [1, 1, 1, 1], "sprite": {"bundle": "common", "path": "Assets/Sprites/map/" + picture + ".png"}},
+            {"type": "Button", "onClick": [{"target": M, "method": method, "component": "MapInstantiator"}]}]}
+    # The map's own title names it, over the backdrop.
+    overlay = {"name": "Overlay", "active": False, "components": [
+        rect((1000, 620), (0, 0)), {"type": "Image", "color": [0.08, 0.07, 0.14, 0.94]}]}
+    return {"name": "Maps", "components": [
+        rect((1000, 620), (0, 0)),
+        {"type": "MapInstantiator", "prev": M + "/Prev", "next": M + "/Next", "overlay": M + "/Overlay",
+         "maps": [{"bundle": "common", "path": "Assets/Prefabs/Maps/Map01.prefab"}]}],
+        "children": [overlay,
+                     {"name": "mapTitle", "components": [rect((800, 50), (0, 262))], "children": []},
+                     arrow("Prev", "arrow_left", (-465, -30), "previousMap"),
+                     arrow("Next", "arrow_right", (465, -30), "nextMap")]}
+
+
+def title_text():
+    t = text("", 30, "mapTitle")["components"]
+    t[1]["raycastTarget"] = False  # over the journal's tabs while the map is away
+    return t[:2]  # the map writes its title; no translator
+
+
+def replace_object(src, name, obj):
+    """Writes `obj` over the object named `name` (its first occurrence)."""
+    at = src.index('"name": "%s"' % name)
+    start = src.rindex("{", 0, at)
+    end = object_end(src, start)
+    # Each on a line of its own, so that a change of one panel stays on its lines.
+    before = src[:start]
+    if not before.endswith("\n       "):
+        before += "\n       "
+    return before + json.dumps(obj, separators=(", ", ": ")) + src[end + 1:]
+
+
+def write_template(path, obj):
+    with open(path, "w") as f:
+        json.dump(obj, f, indent=1)
+        f.write("\n")
+
+
 for path in ROOMS:
     src = open(path).read()
     doc = json.loads(src)
@@ -100,6 +269,20 @@ for path in ROOMS:
     open(path, "w").write(src)
     print("HUD added to", path)
 
+for path in ROOMS:
+    src = open(path).read()
+    maps = maps_panel()
+    maps["children"][1]["components"] += title_text()[1:]
+    for name, obj in (("Panel - codex", codex_panel()), ("Maps", maps)):
+        src = replace_object(src, name, obj)
+    json.loads(src)
+    open(path, "w").write(src)
+
+common = "content/demo/bundles/common/Assets/Prefabs"
+os.makedirs(common + "/Codex", exist_ok=True)
+os.makedirs(common + "/Maps", exist_ok=True)
+write_template(common + "/Codex/ItemCodex.prefab", item_template())
+write_template(common + "/Maps/Map01.prefab", map_template())
 
 # --- the journal: its panel and its feather from their templates
 #

@@ -61,6 +61,7 @@ struct DemoRooms : leveltest::LevelWorld, ::testing::WithParamInterface<Room> {
         // the loaded event, after the singleton's handler.
         t.world.sceneLoaded.add([this](const eng::SceneInfo&) {
             if (eng::GameObject* g = t.world.findWithTag("Player")) placed = g->transform()->position();
+            if (eng::Camera* c = eng::Camera::main()) placedCamera = c->transform()->position();
         });
         gs->setNextLevelName(room.name);
         EXPECT_TRUE(loadScene("SceneLoader"));
@@ -88,6 +89,7 @@ struct DemoRooms : leveltest::LevelWorld, ::testing::WithParamInterface<Room> {
 
     eng::PathSystem paths{t.world};
     eng::Vec3 placed{NAN, NAN, NAN};
+    eng::Vec3 placedCamera{NAN, NAN, NAN};
 };
 
 TEST_P(DemoRooms, TheLoaderLeadsToTheRoomWithItsBoundsBackgroundAndGhost) {
@@ -107,9 +109,10 @@ TEST_P(DemoRooms, TheLoaderLeadsToTheRoomWithItsBoundsBackgroundAndGhost) {
     const auto& rooms = gs->GameDataManager()->rooms;
     EXPECT_NE(std::find(rooms.begin(), rooms.end(), room.name), rooms.end()) << "the room is recorded as visited";
 
-    // With no portal crossed the ghost comes in where the camera looks.
+    // With no portal crossed the ghost comes in where the camera looks (a
+    // room's opening scene may glide the camera away at once).
     ASSERT_NE(t.world.findWithTag("Player"), nullptr);
-    const eng::Vec3 cam = eng::Camera::main()->transform()->position();
+    const eng::Vec3 cam = placedCamera;
     EXPECT_FLOAT_EQ(placed.x, cam.x);
     EXPECT_FLOAT_EQ(placed.y, cam.y);
     EXPECT_FLOAT_EQ(placed.z, -4);

@@ -142,7 +142,8 @@ TEST_F(HallTest, TheKeypadsEnigmaTakesTheWallDownAndOpensTheWayUpToTheStoreroom)
     tap("Top");
     EXPECT_FALSE(portal("Top")->firstClick) << "behind the wall";
 
-    gs->GameDataManager()->UpdateEnigma("01_01_hall_E01");
+    // Solved as the keypad solves it, through the room's enigma object.
+    t.find("01_01_hall_E01")->getComponent<EnigmaComponent>()->activTrigg();
     t.frames(2);
     EXPECT_EQ(t.find("hallWall"), nullptr);
     EXPECT_FALSE(freeGhostBlockedAt({12.25f, -1.25f}));
@@ -194,6 +195,8 @@ TEST_F(HallTest, TheBarrierHoldsTheGhostUntilTheLanternIsCarriedInAndTheStaircas
     EXPECT_FALSE(portal("Right")->firstClick);
     gs->GameDataManager()->UpdateEnigma("01_09_remise_E02");
     EXPECT_TRUE(portal("Right")->isActive);
+    // The demon's first meeting, which holds the portals while it plays, is over.
+    gs->GameDataManager()->UpdateCutScene("01_05_cage-escalier_IntroMalphas");
     tap("Right");
     EXPECT_TRUE(portal("Right")->firstClick);
     runUntilScene("01_05_cage-escalier");

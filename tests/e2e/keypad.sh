@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The hall's keypad and piano (tests/e2e/keypad.script) from a save in the departure
+# room: a wrong code and its message, the right one and its message, and the
+# keypad's and the piano's enigmas in the saved game the run wrote. Pictures are kept in
+# $VELMOR_SHOTS when it is set.
+set -u
+velmor=$1
+src=$2
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+shots=${VELMOR_SHOTS:-$tmp/shots}
+mkdir -p "$shots" "$tmp/data"
+save_tool=$(dirname "$velmor")/velmor-save
+script=$src/tests/e2e/keypad.script
+fail=0
+
+"$save_tool" build save "$src/tests/e2e/keypad-save.json" "$tmp/data/USER_saveFile.json" >/dev/null \
+  || { echo "FAIL: the save could not be built"; exit 1; }
+frames=$(sed -n 's/^# frames \([0-9]*\)$/\1/p' "$script")
+args=()
+pictures=()
+while read -r at label; do
+  args+=(--shot "$at:$shots/keypad-$label.png")
+  pictures+=("$shots/keypad-$label.png")
+done < <(sed -n 's/^# shot \([0-9]*\) \([A-Za-z0-9_-]*\)$/\1 \2/p' "$script")
+"$velmor" --headless --frames "$frames" --dt 0.02 --content "$src/content/demo" --data-dir "$tmp/data" \
+  --script "$script" --log "$tmp/run.log" "${args[@]}" >"$tmp/run.out" 2>&1 \
+  || { echo "FAIL: the run exited $?"; tail -5 "$tmp/run.out"; fail=1; }
+
+grep -q 'Scene "01_01_hall" loaded' "$tmp/run.log" || { echo "FAIL: the hall was not reached"; fail=1; }
+opened=$(grep -c 'FindObjectWithName:01_01_hall_E01' "$tmp/run.log")
+[ "$opened" = 1 ] && echo "ok: the keypad opened once" || { echo "FAIL: the keypad opened $opened times"; fail=1; }
+enigmas=$("$save_tool" dump "$tmp/data/USER_saveFile.json" | python3 -c "import json,sys; print(json.dumps(json.load(sys.stdin)['enigmas']))")
+case "$enigmas" in
+  *'"01_01_hall_E01"'*) echo "ok: the saved game holds the keypad's enigma" ;;
+  *) echo "FAIL: the saved enigmas are $enigmas"; fail=1 ;;
+esac
+case "$enigmas" in
+  *'"01_01_hall_E04"'*) echo "ok: the saved game holds the piano's enigma" ;;
+  *) echo "FAIL: the piano's enigma is not saved: $enigmas"; fail=1 ;;
+esac
+python3 "$src/tests/e2e/png_check.py" "${pictures[@]}" || fail=1
+exit $fail
