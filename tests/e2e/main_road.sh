@@ -64,17 +64,17 @@ save=$tmp/data/USER_saveFile.json
 "$save_tool" dump "$save" >"$tmp/road.json" || { echo "FAIL: velmor-save cannot read the road's save"; fail=1; }
 check "the saved room is the hall" "$tmp/road.json" 's["curLevel"] == "01_01_hall"'
 check "the visited rooms" "$tmp/road.json" 's["rooms"] == ["00_01_depart", "01_01_hall"]'
-check "the solved enigmas: the letter, the door, the painting" "$tmp/road.json" \
-  'set(s["enigmas"]) == {"00_01_depart_lettre", "00_01_depart_E01", "01_01_hall_tableau"}'
+check "the solved enigmas: the map given, the letter, the door, the painting" "$tmp/road.json" \
+  'set(s["enigmas"]) == {"00_03_facade_E01-T-", "00_01_depart_lettre", "00_01_depart_E01", "01_01_hall_tableau"}'
 check "the codex: the letter's two pages and the painting" "$tmp/road.json" \
   's["codex"] == ["00_lettre_01", "00_lettre_02", "01_01_tableau"]'
 check "the played scenes and tutorials" "$tmp/road.json" \
   's["cutscenes"] == ["00_01_depart_intro", "cutsceneTutoCodex", "tutoPosessible", "cutsceneTutoJournal"]'
 check "the journal step of the notice, read" "$tmp/road.json" 's["readJournalEntries"] == ["journal_manor_step1"]'
-check "the lantern's record: from the departure room, let go on the hall's floor left of the chest" "$tmp/road.json" \
+check "the lantern's record: from the departure room, let go on the hall's floor by the notice" "$tmp/road.json" \
   'lantern is not None and lantern["originLevel"] == "00_01_depart" and lantern["currentLevel"] == "01_01_hall"
    and lantern["isPossessible"] == "1" and lantern["isKinematic"] == "0"
-   and -11 < lantern["position"]["x"] < -9 and abs(lantern["position"]["y"] + 3.82) < 0.1'
+   and -15 < lantern["position"]["x"] < -13.5 and abs(lantern["position"]["y"] + 3.82) < 0.1'
 
 # The same file, as the platform's own BinaryFormatter (Mono) reads it.
 peer=$build/tests/peers/nrbf/Assembly-CSharp.exe
