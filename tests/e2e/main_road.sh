@@ -48,7 +48,7 @@ PY
 pictures=()
 play "$src/tests/e2e/main-road.script" "$tmp/data" road
 order=$(scenes road)
-expected='first _bundleInitializator splash menu SceneLoader SoundDisclaimer 00_01_depart 01_01_hall '
+expected='first _bundleInitializator splash menu SceneLoader SoundDisclaimer 00_01_depart 01_01_hall 01_09_remise 01_01_hall '
 if [ "$order" != "$expected" ]; then echo "FAIL: the road passed $order"; fail=1; else echo "ok: the road passed $order"; fi
 opened=$(grep -c 'ESCAPE BEHAVIOUR ------------------------------- OPEN MENU' "$tmp/road.log")
 closed=$(grep -c 'ESCAPE BEHAVIOUR ------------------------------- CLOSE MENU' "$tmp/road.log")
@@ -63,10 +63,10 @@ done
 save=$tmp/data/USER_saveFile.json
 "$save_tool" dump "$save" >"$tmp/road.json" || { echo "FAIL: velmor-save cannot read the road's save"; fail=1; }
 check "the saved room is the hall" "$tmp/road.json" 's["curLevel"] == "01_01_hall"'
-check "the visited rooms" "$tmp/road.json" 's["rooms"] == ["00_01_depart", "01_01_hall"]'
-check "the solved enigmas: the map given, the letter, the door, the painting, the keypad" "$tmp/road.json" \
-  'set(s["enigmas"]) == {"00_03_facade_E01-T-", "00_01_depart_lettre", "00_01_depart_E01", "01_01_hall_tableau",
-                         "01_01_hall_E01"}'
+check "the visited rooms" "$tmp/road.json" 's["rooms"] == ["00_01_depart", "01_01_hall", "01_09_remise"]'
+check "the solved enigmas: the map given, the letter, the door, the painting, the keypad, the shrine" \
+  "$tmp/road.json" 'set(s["enigmas"]) == {"00_03_facade_E01-T-", "00_01_depart_lettre", "00_01_depart_E01",
+                                          "01_01_hall_tableau", "01_01_hall_E01", "01_09_remise_E01-S-"}'
 check "the codex: the letter's two pages and the painting" "$tmp/road.json" \
   's["codex"] == ["00_lettre_01", "00_lettre_02", "01_01_tableau"]'
 check "the played scenes and tutorials" "$tmp/road.json" \
