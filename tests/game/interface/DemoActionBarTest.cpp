@@ -6,6 +6,7 @@
 // 1280 x 720; the pictures go to the build folder (bar-shots/) to look at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -161,8 +162,9 @@ TEST_F(DemoHallActionBarTest, InTheScrolledHallTheBarStaysOpenAtTheTappedObject)
         ASSERT_NE(go, nullptr);
         const eng::Rect b = go->getComponent<eng::Collider2D>()->bounds();
         const eng::Vec2 at{b.x + b.width / 2, b.y + b.height / 2};
-        // The camera stands over the object, well away from the room's middle.
-        cam->transform()->setPosition({at.x - 1, 0, -10});
+        // The camera stands by the object, well away from the room's middle
+        // and inside its walls.
+        cam->transform()->setPosition({std::max(at.x - 1, -11.0f), 0, -10});
         t.frames(2);
         ASSERT_GT(std::fabs(cam->transform()->position().x), 5) << "the hall is scrolled";
         tapAt(at);
