@@ -269,8 +269,31 @@ for path in ROOMS:
     open(path, "w").write(src)
     print("HUD added to", path)
 
+# The rooms' canvas stands in front of the room's camera, so that boxes and
+# the action bar placed at world points appear there (an overlay's world is
+# the screen's pixels); the scaler keeps the layout of a 1280 x 720 screen.
+CANVAS = {"type": "Canvas", "renderMode": 1, "worldCamera": "Main Camera", "planeDistance": 10}
+SCALER = {"type": "CanvasScaler", "uiScaleMode": 1, "referenceResolution": [1280, 720], "matchWidthOrHeight": 1}
+
+def set_canvas(src):
+    """The canvas's Canvas and CanvasScaler as above, each written over its own text."""
+    at = src.index('"name": "Canvas_UI"')
+    comps = src.index('"components": [', at) + len('"components": ')
+    for kind, obj in (("Canvas", CANVAS), ("CanvasScaler", SCALER)):
+        end = object_end(src, comps)
+        i = src.find('{"type": "%s"' % kind, comps, end)
+        text = json.dumps(obj, separators=(", ", ": "))
+        if i < 0:  # the scaler goes right after the canvas
+            c = src.index('{"type": "Canvas"', comps)
+            j = object_end(src, c) + 1
+            src = src[:j] + ", " + text + src[j:]
+        else:
+            src = src[:i] + text + src[object_end(src, i) + 1:]
+    return src
+
 for path in ROOMS:
     src = open(path).read()
+    src = set_canvas(src)
     maps = maps_panel()
     maps["children"][1]["components"] += title_text()[1:]
     for name, obj in (("Panel - codex", codex_panel()), ("Maps", maps)):

@@ -5,6 +5,7 @@
 #include "engine/scene/Registry.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/World.h"
+#include "engine/ui/Canvas.h"
 #include "game/core/GameManager.h"
 #include "game/core/VelmorComponent.h"
 #include "game/enigmas/ActionComponent.h"
@@ -48,6 +49,13 @@ MenuComponent* MenuComponent::Instance() {
         eng::logWarning("MenuComponent: no \"Canvas_UI\" to put the action bar under");
         return nullptr;
     }
+    // The bar is placed at the cursor's world point and its buttons are
+    // picked there: only a canvas in front of the room's camera shares that
+    // world. On an overlay (whose world is the screen's pixels) it lands in
+    // a corner, away from the cursor, and closes as soon as it opens.
+    if (auto* c = canvas->getComponent<eng::Canvas>(); c && c->effectiveMode() == eng::RenderMode::ScreenSpaceOverlay)
+        eng::logWarning("MenuComponent: \"", canvas->path(), "\" is a screen overlay; the action bar needs a canvas "
+                        "in front of the room's camera (a world camera) and closes at once here");
     auto prefab = GameManager::LoadCustomFile<eng::PrefabAsset>(kTemplateBundle, kTemplatePath);
     if (!prefab) {
         eng::logError("MenuComponent: the action bar template ", kTemplatePath, " is missing from \"", kTemplateBundle, "\"");

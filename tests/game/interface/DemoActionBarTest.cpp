@@ -1,13 +1,18 @@
-// The demo's departure room through the action bar, as a player reaches it:
-// a tap on the lantern opens the bar beside it, a tap on Possess possesses
-// it; every interactive object of the room opens the bar with the buttons it
-// offers. Drawn at 1280 x 720; the pictures go to the build folder
-// (bar-shots/) to look at.
+// The demo's rooms through the action bar, as a player reaches it: in the
+// departure room a tap on the lantern opens the bar beside it, a tap on
+// Possess possesses it, and every interactive object opens the bar with the
+// buttons it offers; in the hall, scrolled away from its middle, the bar
+// opens at the tapped object and stays open for its buttons. Drawn at
+// 1280 x 720; the pictures go to the build folder (bar-shots/) to look at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "engine/assets/Assets.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SortingLayers.h"
 #include "engine/ui/Font.h"
@@ -26,11 +31,10 @@
 
 namespace {
 
-using playertest::screenOf;
-
 const std::string kDemo = std::string(VELMOR_SOURCE_DIR) + "/content/demo";
 
 struct DemoActionBarTest : playertest::PlayerWorld {
+    virtual std::string room() const { return "00/00_01_depart"; }
     void SetUp() override {
         PlayerWorld::SetUp();
         std::string err;
@@ -46,10 +50,11 @@ struct DemoActionBarTest : playertest::PlayerWorld {
         render = std::make_unique<eng::RenderSystem>(t.world, std::move(backend));
         ui = eng::installUi(t.world, render.get());
         GameManager::Instance()->Initialize();
-        auto r = eng::Assets::instance().loadSceneFromBundle("scenes/00/00_01_depart", "00_01_depart");
+        const std::string scene = room().substr(room().find('/') + 1);
+        auto r = eng::Assets::instance().loadSceneFromBundle("scenes/" + room(), scene);
         ASSERT_FALSE(r->failed()) << r->error;
         t.frames(5);
-        ASSERT_EQ(t.world.activeScene().name, "00_01_depart");
+        ASSERT_EQ(t.world.activeScene().name, scene);
         auto prefab = GameManager::LoadCustomFile<eng::PrefabAsset>("common", "Assets/Prefabs/graphic/ghostie.prefab");
         ASSERT_NE(prefab, nullptr);
         ghost = eng::instantiate(*prefab);
@@ -79,7 +84,8 @@ struct DemoActionBarTest : playertest::PlayerWorld {
     }
     // A finger down and up at a world point, a few frames apart.
     void tapAt(eng::Vec2 w) {
-        const eng::Vec2 s = screenOf(w.x, w.y);
+        const eng::Vec3 p = eng::Camera::main()->worldToScreenPoint({w.x, w.y, 0});
+        const eng::Vec2 s{p.x, p.y};
         frameWith([s](eng::InputDevices& d) { d.touchDown(1, s); });
         t.frames(2);
         frameWith([s](eng::InputDevices& d) { d.touchUp(1, s); });
@@ -138,6 +144,38 @@ TEST_F(DemoActionBarTest, EveryInteractiveObjectOfTheRoomOpensTheBarWithWhatItOf
         EXPECT_EQ(interactable("Action"), c.action);
         EXPECT_EQ(interactable("Posses"), c.possess);
         shot(std::string(c.name) + "-bar");
+        MenuComponent::Instance()->CloseAction();
+        t.frames(2);
+    }
+}
+
+struct DemoHallActionBarTest : DemoActionBarTest {
+    std::string room() const override { return "01/01_01_hall"; }
+};
+
+TEST_F(DemoHallActionBarTest, InTheScrolledHallTheBarStaysOpenAtTheTappedObject) {
+    eng::Camera* cam = eng::Camera::main();
+    ASSERT_NE(cam, nullptr);
+    for (const char* name : {"hallPainting", "caretaker"}) {
+        SCOPED_TRACE(name);
+        eng::GameObject* go = t.find(name);
+        ASSERT_NE(go, nullptr);
+        const eng::Rect b = go->getComponent<eng::Collider2D>()->bounds();
+        const eng::Vec2 at{b.x + b.width / 2, b.y + b.height / 2};
+        // The camera stands by the object, well away from the room's middle
+        // and inside its walls.
+        cam->transform()->setPosition({std::max(at.x - 1, -11.0f), 0, -10});
+        t.frames(2);
+        ASSERT_GT(std::fabs(cam->transform()->position().x), 5) << "the hall is scrolled";
+        tapAt(at);
+        t.frames(10);
+        ASSERT_TRUE(MenuComponent::Active()) << "the bar is still open for its buttons";
+        EXPECT_EQ(MenuComponent::Instance()->curObj.get(), go);
+        // Drawn where the finger came down: its middle button under the cursor.
+        const eng::Vec3 bar = cam->worldToScreenPoint(MenuComponent::Instance()->transform()->position());
+        const eng::Vec3 tap = cam->worldToScreenPoint({at.x, at.y, 0});
+        EXPECT_LT(std::hypot(bar.x - tap.x, bar.y - tap.y), 40.0f);
+        shot(std::string("hall-") + name + "-bar");
         MenuComponent::Instance()->CloseAction();
         t.frames(2);
     }

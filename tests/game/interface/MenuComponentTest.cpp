@@ -34,6 +34,14 @@ TEST_F(MenuComponentTest, TheBarComesFromItsTemplateOnceUnderTheCanvas) {
     EXPECT_EQ(m->btnPosses.get(), button("Posses"));
 }
 
+TEST_F(MenuComponentTest, AnOverlayCanvasIsReportedWhenTheBarIsMade) {
+    // The bar is picked in the room's world; an overlay's world is the screen's.
+    canvas->renderMode = eng::RenderMode::ScreenSpaceOverlay;
+    ASSERT_NE(MenuComponent::Instance(), nullptr);
+    EXPECT_EQ(t.log.count(eng::LogLevel::Warning), 1);
+    EXPECT_TRUE(t.log.contains("\"Canvas_UI\" is a screen overlay"));
+}
+
 TEST_F(MenuComponentTest, AClickCountsOnlyOnceTheBarHasBeenOpenATenthOfASecond) {
     eng::GameObject* go = openOnThing();
     auto* body = go->getComponent<CountedPossessible>();
