@@ -17,6 +17,7 @@
 #include "game/interface/MenuButtonComponent.h"
 #include "game/player/InputManager.h"
 #include "game/player/MouseComponent.h"
+#include "game/player/PosessibleComponent.h"
 #include "game/player/TouchInput.h"
 
 VELMOR_COMPONENT(CursorScript, "CursorScript", "Component") {
@@ -181,13 +182,17 @@ eng::GameObject* CursorScript::EmulatePointerPress() {
 eng::GameObject* CursorScript::pick(float length) const {
     const eng::Vec3 p = transform()->position();
     const std::vector<eng::RaycastHit2D> hits = eng::Physics2D::raycastAll(p.xy(), eng::Vec2{}, length);
-    if (hits.empty()) return nullptr;
     // The action bar lies over the room it serves: its buttons take the
     // pointer before whatever is under them, even an object that was let go
     // at the ghost's depth, in front of the bar.
     for (const eng::RaycastHit2D& h : hits)
         if (h.collider->gameObject()->getComponent<MenuButtonComponent>()) return h.collider->gameObject();
-    return hits.front().collider->gameObject();
+    // The glow of what the ghost carries goes everywhere with it, under the
+    // pointer the ghost follows: it senses what it is carried into, and
+    // leaves the pointer to the room behind it.
+    for (const eng::RaycastHit2D& h : hits)
+        if (h.collider->gameObject()->layer() != PosessibleComponent::kGlowLayerCarried) return h.collider->gameObject();
+    return nullptr;
 }
 
 bool CursorScript::filtered(const eng::GameObject* obj, float depth) const {

@@ -101,8 +101,8 @@ TEST_F(HallEffectsTest, TheHintKeyMarksTheCaretakerInFrontOfIt) {
             if (marked.back() == "caretaker") sprite = m->getComponent<eng::SpriteRenderer>();
         }
     std::sort(marked.begin(), marked.end());
-    EXPECT_EQ(marked, (std::vector<std::string>{"01_01_hall_E01", "01_01_hall_E04", "caretaker", "hallNotice",
-                                                "hallPainting", "heavyChest"}))
+    EXPECT_EQ(marked, (std::vector<std::string>{"01_01_hall_E01", "01_01_hall_E04", "01_09_remise_E02", "caretaker",
+                                                "hallNotice", "hallPainting", "heavyChest"}))
         << "every object of the hall that offers something";
     ASSERT_NE(sprite, nullptr);
     EXPECT_EQ(sprite->sortingLayerName(), "Character") << "drawn over the skeleton";

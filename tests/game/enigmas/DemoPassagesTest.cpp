@@ -16,6 +16,7 @@
 
 #include "engine/anim/AnimationSystem.h"
 #include "engine/assets/Assets.h"
+#include "engine/scene/SceneLoader.h"
 #include "engine/path/PathFinder.h"
 #include "engine/path/PathSystem.h"
 #include "engine/physics/Rigidbody2D.h"
@@ -209,6 +210,36 @@ TEST_F(HallTest, TheBarrierHoldsTheGhostUntilTheLanternIsCarriedInAndTheStaircas
     EXPECT_EQ(gs->StartPoint()->name(), "01_05_cage-escalier-Left");
     EXPECT_EQ(t.find("hallBarrier"), nullptr);
     EXPECT_TRUE(portal("Right")->isActive);
+}
+
+TEST_F(HallTest, TheLanternsGlowBreaksTheBarrierWhenTheGhostCarriesItIn) {
+    // The keypad's wall is down, as on the road.
+    gs->GameDataManager()->UpdateEnigma("01_01_hall_E01");
+    enter("01_01_hall");
+    ASSERT_NE(t.find("hallBarrier"), nullptr);
+    // The real lantern, on the floor short of the barrier, possessed as a
+    // tap on its Possess button does; then the ghost is sent into the
+    // barrier and goes as far as the grid lets it.
+    auto prefab = GameManager::LoadCustomFile<eng::PrefabAsset>("common", "Assets/Prefabs/graphic/stuff/lantern.prefab");
+    ASSERT_NE(prefab, nullptr);
+    eng::GameObject* lamp = eng::instantiate(*prefab);
+    lamp->setName("lantern");
+    lamp->transform()->setPosition({14, -3.5f, 0});
+    t.runFor(1);
+    auto* lantern = lamp->getComponent<PosessibleComponent>();
+    lantern->RunPosses();
+    auto* possessor = t.world.findWithTag("Player")->getComponent<PossessorComponent>();
+    for (int i = 0; i < 300 && (possessor->Possessed() != lantern || lantern->animPossess); ++i) t.frames(1);
+    ASSERT_EQ(possessor->Possessed(), lantern);
+    t.runFor(0.5f);
+    EXPECT_FALSE(Velmor::isSolved(*gs->GameDataManager(), "01_01_hall_E02")) << "not yet in";
+    auto* ghost = t.world.findWithTag("Player")->getComponent<GhostieComponent>();
+    ghost->isTargetLocked = true;
+    ghost->setTarget({18.4f, -1, -4});
+    for (int i = 0; i < 500 && !Velmor::isSolved(*gs->GameDataManager(), "01_01_hall_E02"); ++i) t.frames(1);
+    EXPECT_TRUE(Velmor::isSolved(*gs->GameDataManager(), "01_01_hall_E02"));
+    EXPECT_LT(t.world.findWithTag("Player")->transform()->position().x, 16.9f) << "the ghost itself stays out";
+    EXPECT_FALSE(freeGhostBlockedAt({17.25f, -1.25f}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/physics/Collider2D.h"
+#include "engine/physics/Rigidbody2D.h"
 #include "engine/assets/Assets.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/core/GameManager.h"
@@ -11,6 +12,7 @@
 #include "game/player/CursorScript.h"
 #include "game/player/InputManager.h"
 #include "game/player/MouseComponent.h"
+#include "game/player/PosessibleComponent.h"
 #include "tests/game/player/PlayerTestSupport.h"
 
 namespace {
@@ -172,6 +174,27 @@ TEST_F(CursorScriptTest, AnOpenActionBarsButtonTakesThePressBeforeAnObjectInFron
     frameWith([](InputDevices& d) { d.touchUp(1, screenOf(-3, 0)); });
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(take().at(1), "down dropped");
+}
+
+TEST_F(CursorScriptTest, TheGlowOfACarriedObjectLeavesThePressToWhatIsBehindIt) {
+    // Carried, at the ghost's depth over the lamp: only its glow is in play.
+    auto* carried = t.world.createObject("carried");
+    carried->transform()->setPosition({-3, 0, -4});
+    auto* glow = t.world.createObject("Glow", carried->transform());
+    glow->addComponent<eng::Rigidbody2D>()->setBodyType(eng::RigidbodyType2D::Kinematic);
+    glow->addComponent<eng::CircleCollider2D>()->setTrigger(true);
+    glow->setLayer(PosessibleComponent::kGlowLayerCarried);
+    t.frames(1);
+    take();
+    frameWith([](InputDevices& d) { d.touchDown(1, screenOf(-3, 0)); });
+    EXPECT_EQ(take().at(1), "down lamp");
+    frameWith([](InputDevices& d) { d.touchUp(1, screenOf(-3, 0)); });
+    take();
+    // Let go, the same glow is the object's again and takes the press.
+    glow->setLayer(PosessibleComponent::kGlowLayerFree);
+    frameWith([](InputDevices& d) { d.touchDown(1, screenOf(-3, 0)); });
+    EXPECT_EQ(take().at(1), "down Glow");
+    frameWith([](InputDevices& d) { d.touchUp(1, screenOf(-3, 0)); });
 }
 
 TEST_F(CursorScriptTest, AnInactiveCursorIgnoresKeysAndRaisesNothing) {
