@@ -9,6 +9,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Scrollbar.h"
 #include "engine/ui/Text.h"
@@ -340,6 +341,11 @@ void MainMenuController::OnInputChange(InputManager::InputDevice device) {
 
 void MainMenuController::OnPointerOver(eng::GameObject* obj) {
     if (gamepad() || !obj) return;
+    // A word being typed keeps the keyboard while the pointer wanders over
+    // the room under its box.
+    if (eng::EventSystem* es = eng::EventSystem::current())
+        if (eng::GameObject* sel = es->currentSelectedGameObject())
+            if (auto* field = sel->getComponent<eng::InputField>(); field && field->isFocused()) return;
     DeselectAll();
     for (size_t i = 0; i < menu_buttons.size(); ++i)
         if (eng::GameObject* e = menu_buttons[i].get(); e && e->name() == obj->name()) {

@@ -54,6 +54,10 @@ opened=$(grep -c 'ESCAPE BEHAVIOUR ------------------------------- OPEN MENU' "$
 closed=$(grep -c 'ESCAPE BEHAVIOUR ------------------------------- CLOSE MENU' "$tmp/road.log")
 if [ "$opened" = 1 ] && [ "$closed" = 1 ]; then echo "ok: the pause menu opened and closed"
 else echo "FAIL: the pause menu opened $opened and closed $closed times"; fail=1; fi
+checks=$(grep -oE 'actionText=[a-z]*' "$tmp/road.log" | tr '\n' ' ')
+if [ "$checks" = "actionText=l actionText=lu actionText=lum actionText=lume actionText=lumen " ]; then
+  echo "ok: the word lock checked every letter typed"
+else echo "FAIL: the word lock saw: $checks"; fail=1; fi
 for screen in Book Codex Journal Map; do
   grep -qx "\[info\] $screen" "$tmp/road.log" && echo "ok: the $screen screen opened" \
     || { echo "FAIL: the $screen screen never opened"; fail=1; }
@@ -64,9 +68,10 @@ save=$tmp/data/USER_saveFile.json
 "$save_tool" dump "$save" >"$tmp/road.json" || { echo "FAIL: velmor-save cannot read the road's save"; fail=1; }
 check "the saved room is the hall" "$tmp/road.json" 's["curLevel"] == "01_01_hall"'
 check "the visited rooms" "$tmp/road.json" 's["rooms"] == ["00_01_depart", "01_01_hall", "01_09_remise"]'
-check "the solved enigmas: the map given, the letter, the door, the painting, the keypad, the shrine" \
+check "the solved enigmas: the map given, the letter, the door, the painting, the keypad, the shrine, the word lock" \
   "$tmp/road.json" 'set(s["enigmas"]) == {"00_03_facade_E01-T-", "00_01_depart_lettre", "00_01_depart_E01",
-                                          "01_01_hall_tableau", "01_01_hall_E01", "01_09_remise_E01-S-"}'
+                                          "01_01_hall_tableau", "01_01_hall_E01", "01_09_remise_E01-S-",
+                                          "01_09_remise_E02"}'
 check "the codex: the letter's two pages and the painting" "$tmp/road.json" \
   's["codex"] == ["00_lettre_01", "00_lettre_02", "01_01_tableau"]'
 check "the played scenes and tutorials" "$tmp/road.json" \

@@ -6,6 +6,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
@@ -266,6 +268,24 @@ TEST_F(MainMenuTest, ThePointerFocusesByNameAndClicksOnlyOnTheMainPage) {
     waitOutClickBlock();
     announce(InputManager::KeyName::ActionRight, true);
     EXPECT_EQ(clicks.size(), 1u);
+}
+
+TEST_F(MainMenuTest, TheHoverLeavesAFieldBeingTypedInItsFocus) {
+    enter();
+    auto* box = t.world.createObject("InputBox", t.find("Canvas_UI")->transform());
+    box->addComponent<eng::RectTransform>();
+    box->addComponent<eng::Image>();
+    auto* field = box->addComponent<eng::InputField>();
+    t.frames(1);
+    field->activateInputField();
+    ASSERT_TRUE(field->isFocused());
+    CursorScript::OnPointerOverEvent(t.find("Canvas_UI/Options"));
+    EXPECT_TRUE(field->isFocused());
+    EXPECT_EQ(eng::EventSystem::current()->currentSelectedGameObject(), box);
+    // Once it is done with, the hover focuses by name again.
+    field->deactivateInputField();
+    CursorScript::OnPointerOverEvent(t.find("Canvas_UI/Options"));
+    EXPECT_EQ(focused(), "Options");
 }
 
 TEST_F(MainMenuTest, WithAGamepadTheToolkitsKeysAreOffUnlessADropDownListIsOpen) {
