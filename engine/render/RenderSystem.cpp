@@ -38,8 +38,10 @@ public:
             static const int kQuad[6] = {0, 1, 2, 0, 2, 3};
             SDL_SetRenderDrawBlendMode(ctx.sdl, SDL_BLENDMODE_BLEND);
             // A picture that cannot be uploaded still leaves the colour.
-            if (!o->texture || !ctx.drawTriangles(o->texture.get(), v, 4, kQuad, 6))
-                ctx.drawTriangles(nullptr, v, 4, kQuad, 6);
+            if (o->texture && ctx.drawTriangles(o->texture.get(), v, 4, kQuad, 6)) continue;
+            // A plain colour is one flat quad, which the software renderer
+            // blends many times faster than it fills the same triangles.
+            if (!ctx.drawFlatQuads(v, 1, kQuad)) ctx.drawTriangles(nullptr, v, 4, kQuad, 6);
         }
     }
 
@@ -110,22 +112,37 @@ void RenderSystem::draw() {
     textures_->purge();
     drawn_ = 0;
 
-    SDL_SetRenderTarget(r, nullptr);
-    SDL_RenderSetClipRect(r, nullptr);
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-    SDL_RenderClear(r);
-
-    std::vector<Camera*> cams;
+    cams_.clear();
     for (Camera* c : Camera::allCameras())
-        if (c->gameObject()->world() == &world_) cams.push_back(c);
+        if (c->gameObject()->world() == &world_) cams_.push_back(c);
     // Pictures that other cameras show are drawn before them.
-    std::stable_sort(cams.begin(), cams.end(), [](const Camera* a, const Camera* b) {
+    std::stable_sort(cams_.begin(), cams_.end(), [](const Camera* a, const Camera* b) {
         const bool ta = a->targetTexture() != nullptr, tb = b->targetTexture() != nullptr;
         if (ta != tb) return ta;
         return a->depth < b->depth;
     });
-    for (Camera* c : cams) drawCamera(*c, w, h);
+
+    SDL_SetRenderTarget(r, nullptr);
+    SDL_RenderSetClipRect(r, nullptr);
+    // The first camera to draw on the output fills all of it first, when it
+    // clears to a colour over the whole output: clearing it before is then
+    // one more pass over every pixel for nothing.
+    bool covered = false;
+    for (const Camera* c : cams_) {
+        if (c->targetTexture()) continue;
+        if (c->clearFlags == CameraClearFlags::SolidColor) {
+            const Rect pr = c->view(w, h).pixelRect;
+            covered = std::lround(pr.x) <= 0 && std::lround(pr.y) <= 0 && std::lround(pr.xMax()) >= w &&
+                      std::lround(pr.yMax()) >= h;
+        }
+        break;
+    }
+    if (!covered) {
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderClear(r);
+    }
+    for (Camera* c : cams_) drawCamera(*c, w, h);
 
     SDL_SetRenderTarget(r, nullptr);
     SDL_RenderSetClipRect(r, nullptr);

@@ -104,6 +104,7 @@ private:
         Renderer* renderer;
     };
     std::vector<Item> items_;  // reused from frame to frame
+    std::vector<Camera*> cams_;  // likewise
 
     // The lighting's own textures, made when first needed: the light map
     // (half the size of what it lights) and the falloff of a point light.

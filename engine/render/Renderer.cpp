@@ -59,6 +59,11 @@ bool anyTurned(const SDL_Vertex* v, const int* idx, int n) {
 bool DrawContext::drawTriangles(const Texture* texture, const SDL_Vertex* vertices, int vertexCount,
                                 const int* indices, int indexCount) {
     SDL_Texture* tex = nullptr;
+    // Blended at alpha 0 everywhere, it cannot change a pixel; the software
+    // renderer would still go through every one.
+    bool clear = vertexCount > 0;
+    for (int i = 0; clear && i < vertexCount; ++i) clear = vertices[i].color.a == 0;
+    if (clear) return true;
     if (texture) {
         tex = textures->get(*texture);
         if (!tex) return false;
@@ -91,18 +96,24 @@ bool DrawContext::drawFlatQuads(const SDL_Vertex* vertices, int quadCount, const
             // The pixels SDL fills for such a rectangle: its corner and size
             // truncated, at least one pixel.
             const SDL_Rect dst{int(x0), int(y0), std::max(int(x1 - x0), 1), std::max(int(y1 - y0), 1)};
-            if (!tex || c.r != texColour.r || c.g != texColour.g || c.b != texColour.b || dst.w > texW ||
-                dst.h > texH) {
-                tex = textures->flat(c.r, c.g, c.b, dst.w, dst.h);
+            const int w = std::min(dst.w, TextureCache::kMaxFlatSide), h = std::min(dst.h, TextureCache::kMaxFlatSide);
+            if (!tex || c.r != texColour.r || c.g != texColour.g || c.b != texColour.b || w > texW || h > texH) {
+                tex = textures->flat(c.r, c.g, c.b, w, h);
                 texColour = c;
-                texW = dst.w;
-                texH = dst.h;
+                texW = w;
+                texH = h;
             }
-            // No picture (too many colours, too large): the rest go as triangles.
+            // No picture (too many colours): the rest go as triangles.
             if (!tex) break;
-            const SDL_Rect src{0, 0, dst.w, dst.h};
             SDL_SetTextureAlphaMod(tex, c.a);
-            SDL_RenderCopy(sdl, tex, &src, &dst);
+            // Larger than the largest picture (a full-screen fade): in tiles,
+            // which cover the same pixels since each is blended on its own.
+            for (int ty = 0; ty < dst.h; ty += texH)
+                for (int tx = 0; tx < dst.w; tx += texW) {
+                    const SDL_Rect part{dst.x + tx, dst.y + ty, std::min(texW, dst.w - tx), std::min(texH, dst.h - ty)};
+                    const SDL_Rect src{0, 0, part.w, part.h};
+                    SDL_RenderCopy(sdl, tex, &src, &part);
+                }
         }
         if (from == quadCount) return true;
     }
@@ -125,6 +136,7 @@ bool DrawContext::drawQuad(const Texture& texture, const SDL_Vertex c[4]) {
     const bool oneColour = sameColour(c[0].color, c[1].color) && sameColour(c[0].color, c[2].color) &&
                            sameColour(c[0].color, c[3].color);
     if (!upright || !oneColour) return drawTriangles(&texture, c, 4, kQuad, 6);
+    if (c[0].color.a == 0) return true;  // cannot change a pixel
 
     SDL_Texture* tex = textures->get(texture);
     if (!tex) return false;
@@ -164,9 +176,17 @@ bool DrawContext::drawQuad(const Texture& texture, const SDL_Vertex c[4]) {
     // times faster than it scales while copying.
     const SDL_Rect pixels{int(dst.x), int(dst.y), int(dst.w), int(dst.h)};
     SDL_Texture* copy = nullptr;
-    if (softwareRenderer && textures && flip == SDL_FLIP_NONE && pixels.w > 0 && pixels.h > 0 &&
-        (pixels.w != src.w || pixels.h != src.h))
-        copy = textures->scaled(texture, src, pixels.w, pixels.h);
+    const bool tint = col.r != 255 || col.g != 255 || col.b != 255 || col.a != 255;
+    if (softwareRenderer && textures && flip == SDL_FLIP_NONE && pixels.w > 0 && pixels.h > 0) {
+        // It also copies a picture with its tint in it several times faster
+        // than it tints while copying.
+        if (tint) copy = textures->tinted(texture, src, pixels.w, pixels.h, col);
+        if (copy) {
+            SDL_SetTextureBlendMode(copy, texture.opaque() && col.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            return SDL_RenderCopy(sdl, copy, nullptr, &pixels) == 0;
+        }
+        if (pixels.w != src.w || pixels.h != src.h) copy = textures->scaled(texture, src, pixels.w, pixels.h);
+    }
     if (copy) {
         SDL_SetTextureBlendMode(copy, texture.opaque() && col.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetTextureColorMod(copy, col.r, col.g, col.b);

@@ -21,7 +21,7 @@ TextureCache::~TextureCache() {
     for (auto& [serial, e] : entries_)
         if (e.texture) SDL_DestroyTexture(e.texture);
     for (auto& [colour, f] : flats_) SDL_DestroyTexture(f.texture);
-    for (auto& [key, c] : scaled_) SDL_DestroyTexture(c.texture);
+    for (auto& [key, c] : scaled_) release(c);
 }
 
 SDL_Texture* TextureCache::scaled(const Texture& t, const SDL_Rect& src, int w, int h) {
@@ -33,15 +33,8 @@ SDL_Texture* TextureCache::scaled(const Texture& t, const SDL_Rect& src, int w, 
     }
     const size_t pixels = size_t(w) * size_t(h);
     if (scaledPixels_ + pixels > kMaxScaledPixels) return nullptr;
-    SurfacePtr argb(SDL_ConvertSurfaceFormat(t.pixels(), SDL_PIXELFORMAT_ARGB8888, 0));
-    SurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
-    if (!argb || !out) return nullptr;
-    SDL_SetSurfaceBlendMode(argb.get(), SDL_BLENDMODE_NONE);
-    SDL_Rect from = src, to{0, 0, w, h};
-    // The renderer's own two filters, so that the copy shows what it would.
-    const bool ok = t.filterMode == FilterMode::Point ? SDL_BlitScaled(argb.get(), &from, out.get(), &to) == 0
-                                                      : SDL_SoftStretchLinear(argb.get(), &from, out.get(), &to) == 0;
-    SDL_Texture* tex = ok ? SDL_CreateTextureFromSurface(renderer_, out.get()) : nullptr;
+    SurfacePtr out = scaledPixels(t, src, w, h);
+    SDL_Texture* tex = out ? SDL_CreateTextureFromSurface(renderer_, out.get()) : nullptr;
     if (!tex) return nullptr;
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     Scaled c;
@@ -51,6 +44,62 @@ SDL_Texture* TextureCache::scaled(const Texture& t, const SDL_Rect& src, int w, 
     scaledPixels_ += pixels;
     scaled_.emplace(key, std::move(c));
     return tex;
+}
+
+SurfacePtr TextureCache::scaledPixels(const Texture& t, const SDL_Rect& src, int w, int h) const {
+    SurfacePtr argb(SDL_ConvertSurfaceFormat(t.pixels(), SDL_PIXELFORMAT_ARGB8888, 0));
+    SurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!argb || !out) return nullptr;
+    SDL_SetSurfaceBlendMode(argb.get(), SDL_BLENDMODE_NONE);
+    SDL_Rect from = src, to{0, 0, w, h};
+    bool ok;
+    if (w == src.w && h == src.h)
+        ok = SDL_BlitSurface(argb.get(), &from, out.get(), &to) == 0;
+    else  // the renderer's own two filters, so that the copy shows what it would
+        ok = t.filterMode == FilterMode::Point ? SDL_BlitScaled(argb.get(), &from, out.get(), &to) == 0
+                                               : SDL_SoftStretchLinear(argb.get(), &from, out.get(), &to) == 0;
+    return ok ? std::move(out) : nullptr;
+}
+
+SDL_Texture* TextureCache::tinted(const Texture& t, const SDL_Rect& src, int w, int h, SDL_Color tint) {
+    if (!scaled(t, src, w, h)) return nullptr;
+    Scaled& c = scaled_.find(ScaledKey{t.serial(), t.version(), src.x, src.y, src.w, src.h, w, h})->second;
+    auto same = [](SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; };
+    if (c.tinted && same(c.tintColour, tint)) return c.tinted;
+    c.tintAsks = same(c.lastTint, tint) ? c.tintAsks + 1 : 1;
+    c.lastTint = tint;
+    if (c.tintAsks < kSteadyTint) return nullptr;
+    const size_t pixels = size_t(w) * size_t(h);
+    if (!c.tinted && scaledPixels_ + pixels > kMaxScaledPixels) return nullptr;
+    SurfacePtr out = scaledPixels(t, src, w, h);
+    if (!out) return nullptr;
+    // The renderer's own modulation: each channel times the tint's, over 255.
+    const uint32_t mr = tint.r, mg = tint.g, mb = tint.b, ma = tint.a;
+    for (int y = 0; y < h; ++y) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + y * out->pitch);
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = row[x];
+            row[x] = (((p >> 24) * ma / 255) << 24) | ((((p >> 16) & 255) * mr / 255) << 16) |
+                     ((((p >> 8) & 255) * mg / 255) << 8) | ((p & 255) * mb / 255);
+        }
+    }
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, out.get());
+    if (!tex) return nullptr;
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    if (c.tinted) SDL_DestroyTexture(c.tinted);
+    else scaledPixels_ += pixels;
+    c.tinted = tex;
+    c.tintColour = tint;
+    return tex;
+}
+
+void TextureCache::release(Scaled& c) {
+    SDL_DestroyTexture(c.texture);
+    scaledPixels_ -= c.pixels;
+    if (c.tinted) {
+        SDL_DestroyTexture(c.tinted);
+        scaledPixels_ -= c.pixels;
+    }
 }
 
 SDL_Texture* TextureCache::flat(uint8_t r, uint8_t g, uint8_t b, int w, int h) {
@@ -162,8 +211,7 @@ void TextureCache::purge() {
     }
     for (auto it = scaled_.begin(); it != scaled_.end();) {
         if (!it->second.used || it->second.owner.expired()) {
-            SDL_DestroyTexture(it->second.texture);
-            scaledPixels_ -= it->second.pixels;
+            release(it->second);
             it = scaled_.erase(it);
         } else {
             it->second.used = false;

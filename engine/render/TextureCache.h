@@ -7,6 +7,8 @@
 #include <tuple>
 #include <unordered_map>
 
+#include <SDL_pixels.h>
+
 #include "engine/render/Texture.h"
 
 struct SDL_Renderer;
@@ -36,6 +38,13 @@ public:
     // filter), and kept while it is asked for. Null when it cannot be made,
     // for moving or streamed pictures, or past kMaxScaledPixels in all.
     SDL_Texture* scaled(const Texture& t, const SDL_Rect& src, int w, int h);
+    // As scaled, with the colour and alpha `tint` multiplied in, so that it
+    // is copied without the modulation that slows the software renderer's
+    // blending several times over. Made once the same tint has been asked
+    // for kSteadyTint times in a row for that copy: a tint that changes
+    // every frame (a fade) keeps modulating the plain copy. Null until then,
+    // and whenever scaled would be.
+    SDL_Texture* tinted(const Texture& t, const SDL_Rect& src, int w, int h, SDL_Color tint);
     // Frees the device textures of pictures that no longer exist, and the
     // flat and scaled pictures not asked for since the last purge.
     void purge();
@@ -45,6 +54,7 @@ public:
     static constexpr int kMaxFlatSide = 1024;
     // The pixels all scaled pictures may hold together (64 MiB).
     static constexpr size_t kMaxScaledPixels = size_t(16) << 20;
+    static constexpr int kSteadyTint = 3;
 
     size_t size() const { return entries_.size(); }
     // Uploads done so far (render targets count when they are made).
@@ -71,7 +81,14 @@ private:
         SDL_Texture* texture = nullptr;
         size_t pixels = 0;
         bool used = true;
+        SDL_Texture* tinted = nullptr;  // with tintColour in it
+        SDL_Color tintColour{};
+        SDL_Color lastTint{};  // the tint asked for last, and how many times in a row
+        int tintAsks = 0;
     };
+    // The part `src` of `t`, scaled to w x h, as ARGB; null when it cannot be made.
+    SurfacePtr scaledPixels(const Texture& t, const SDL_Rect& src, int w, int h) const;
+    void release(Scaled& c);
     // By picture, its version, the part and the size.
     using ScaledKey = std::tuple<uint64_t, uint64_t, int, int, int, int, int, int>;
 

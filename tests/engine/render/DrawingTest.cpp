@@ -342,6 +342,63 @@ TEST(ScaledQuadDrawing, TheSoftwareCopiesOfScaledPicturesShowWhatScalingWhileCop
     }
 }
 
+TEST(ScaledQuadDrawing, TintedCopiesShowWhatTintingWhileCopyingShows) {
+    const auto opaque = gradientTexture(32, 20, true), seeThrough = gradientTexture(24, 24, false);
+    struct Case {
+        const Texture* picture;
+        float x, y, w, h;
+        SDL_Color colour;
+    };
+    const Case cases[] = {
+        {seeThrough.get(), 60.6f, 20.1f, 50, 50, {200, 120, 255, 255}},  // scaled, tinted
+        {seeThrough.get(), 20, 30, 24, 24, {255, 255, 255, 229}},        // its own size, faded
+        {opaque.get(), 10.4f, 8.7f, 72, 45, {90, 255, 160, 255}},        // opaque, tinted
+        {opaque.get(), -30.2f, 50.5f, 90, 60, {255, 40, 255, 140}},      // opaque, both, beyond the clip
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+        const auto quad = uprightQuad(c.x, c.y, c.w, c.h, c.colour);
+        SurfacePtr direct = drawnOnSoftware([&](DrawContext& ctx, TextureCache&) {
+            ctx.softwareRenderer = false;
+            EXPECT_TRUE(ctx.drawQuad(*c.picture, quad.data()));
+        });
+        SurfacePtr copied = drawnOnSoftware([&](DrawContext& ctx, TextureCache& cache) {
+            // The same tint frame after frame: the last frame is drawn from
+            // the copy with the tint in it.
+            for (int frame = 0; frame <= TextureCache::kSteadyTint; ++frame) {
+                SDL_SetRenderDrawColor(ctx.sdl, 40, 80, 120, 255);
+                SDL_RenderClear(ctx.sdl);
+                EXPECT_TRUE(ctx.drawQuad(*c.picture, quad.data()));
+                cache.purge();
+            }
+            const SDL_Rect all{0, 0, c.picture->width(), c.picture->height()};
+            EXPECT_NE(cache.tinted(*c.picture, all, int(c.w), int(c.h), c.colour), nullptr) << "the tinted copy is kept";
+        });
+        ASSERT_TRUE(direct && copied);
+        const auto [count, largest] = difference(direct.get(), copied.get(), 2);
+        EXPECT_EQ(count, 0) << "largest difference " << largest;
+        EXPECT_GT(difference(direct.get(), drawnOnSoftware([](DrawContext&, TextureCache&) {}).get(), 2).first, 20)
+            << "the quad drew something";
+    }
+}
+
+TEST(ScaledQuadDrawing, ATintThatKeepsChangingMakesNoCopies) {
+    std::string error;
+    auto backend = HeadlessBackend::create(16, 16, error);
+    ASSERT_TRUE(backend) << error;
+    TextureCache cache(backend->renderer());
+    auto picture = gradientTexture(8, 8, false);
+    const SDL_Rect all{0, 0, 8, 8};
+    for (int frame = 0; frame < 4 * TextureCache::kSteadyTint; ++frame) {
+        EXPECT_EQ(cache.tinted(*picture, all, 20, 12, {255, 255, 255, Uint8(100 + frame)}), nullptr) << frame;
+        cache.purge();
+    }
+    SDL_Texture* steady = nullptr;
+    for (int ask = 0; ask < TextureCache::kSteadyTint; ++ask) steady = cache.tinted(*picture, all, 20, 12, {9, 9, 9, 9});
+    EXPECT_NE(steady, nullptr);
+    EXPECT_EQ(cache.tinted(*picture, all, 20, 12, {9, 9, 9, 9}), steady) << "kept";
+}
+
 TEST(ScaledQuadDrawing, CopiesAreKeptWhileAskedForAndHeldWithinTheirBudget) {
     std::string error;
     auto backend = HeadlessBackend::create(16, 16, error);
