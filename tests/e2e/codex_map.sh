@@ -13,6 +13,7 @@ shots=${VELMOR_SHOTS:-$tmp/shots}
 mkdir -p "$shots" "$tmp/data"
 save_tool=$(dirname "$velmor")/velmor-save
 fail=0
+source "$src/tests/e2e/lib.sh"
 
 cat > "$tmp/save.json" <<'JSON'
 {"curLevel": "01_01_hall", "version": 0, "rooms": ["00_01_depart", "01_01_hall"],
@@ -22,16 +23,8 @@ JSON
 "$save_tool" build save "$tmp/save.json" "$tmp/data/USER_saveFile.json" >/dev/null || { echo "FAIL: no save to start from"; exit 1; }
 
 script=$src/tests/e2e/codex-map.script
-frames=$(sed -n 's/^# frames \([0-9]*\)$/\1/p' "$script")
-args=()
 pictures=()
-while read -r at label; do
-  args+=(--shot "$at:$shots/codex-$label.png")
-  pictures+=("$shots/codex-$label.png")
-done < <(sed -n 's/^# shot \([0-9]*\) \([A-Za-z0-9_-]*\)$/\1 \2/p' "$script")
-"$velmor" --headless --frames "$frames" --dt 0.02 --content "$src/content/demo" --data-dir "$tmp/data" \
-  --script "$script" --log "$tmp/run.log" "${args[@]}" >"$tmp/run.out" 2>&1 \
-  || { echo "FAIL: the run exited $?"; tail -5 "$tmp/run.out"; fail=1; }
+play "$script" "$tmp/data" codex run
 
 # expect TEXT WHAT: the log holds TEXT.
 expect() {

@@ -14,6 +14,7 @@ mkdir -p "$shots" "$tmp/data"
 save_tool=$(dirname "$velmor")/velmor-save
 script=$src/tests/e2e/journal.script
 fail=0
+source "$src/tests/e2e/lib.sh"
 
 cat > "$tmp/save.json" <<'J'
 {"curLevel": "01_01_hall", "version": 10, "rooms": ["00_01_depart", "01_01_hall", "01_09_remise"], "codex": [],
@@ -22,15 +23,8 @@ cat > "$tmp/save.json" <<'J'
 J
 "$save_tool" build save "$tmp/save.json" "$tmp/data/USER_saveFile.json" || { echo "FAIL: the save was not built"; exit 1; }
 
-frames=$(sed -n 's/^# frames \([0-9]*\)$/\1/p' "$script")
-args=() pictures=()
-while read -r at label; do
-  args+=(--shot "$at:$shots/journal-$label.png")
-  pictures+=("$shots/journal-$label.png")
-done < <(sed -n 's/^# shot \([0-9]*\) \([A-Za-z0-9_-]*\)$/\1 \2/p' "$script")
-"$velmor" --headless --frames "$frames" --dt 0.02 --content "$src/content/demo" --data-dir "$tmp/data" \
-  --script "$script" --log "$tmp/run.log" "${args[@]}" >"$tmp/run.out" 2>&1 \
-  || { echo "FAIL: the run exited $?"; tail -5 "$tmp/run.out"; fail=1; }
+pictures=()
+play "$script" "$tmp/data" journal run
 
 save_field() {
   "$save_tool" dump "$tmp/data/USER_saveFile.json" | python3 -c "import json,sys; print(json.dumps(json.load(sys.stdin)['$1']))"

@@ -13,19 +13,12 @@ mkdir -p "$shots" "$tmp/data"
 save_tool=$(dirname "$velmor")/velmor-save
 script=$src/tests/e2e/keypad.script
 fail=0
+source "$src/tests/e2e/lib.sh"
 
 "$save_tool" build save "$src/tests/e2e/keypad-save.json" "$tmp/data/USER_saveFile.json" >/dev/null \
   || { echo "FAIL: the save could not be built"; exit 1; }
-frames=$(sed -n 's/^# frames \([0-9]*\)$/\1/p' "$script")
-args=()
 pictures=()
-while read -r at label; do
-  args+=(--shot "$at:$shots/keypad-$label.png")
-  pictures+=("$shots/keypad-$label.png")
-done < <(sed -n 's/^# shot \([0-9]*\) \([A-Za-z0-9_-]*\)$/\1 \2/p' "$script")
-"$velmor" --headless --frames "$frames" --dt 0.02 --content "$src/content/demo" --data-dir "$tmp/data" \
-  --script "$script" --log "$tmp/run.log" "${args[@]}" >"$tmp/run.out" 2>&1 \
-  || { echo "FAIL: the run exited $?"; tail -5 "$tmp/run.out"; fail=1; }
+play "$script" "$tmp/data" keypad run
 
 grep -q 'Scene "01_01_hall" loaded' "$tmp/run.log" || { echo "FAIL: the hall was not reached"; fail=1; }
 opened=$(grep -c 'FindObjectWithName:01_01_hall_E01' "$tmp/run.log")

@@ -15,18 +15,7 @@ build=$(dirname "$velmor")
 save_tool=$build/velmor-save
 fail=0
 
-# play SCRIPT DATA NAME: runs the script with its frames and shots.
-play() {
-  local script=$1 data=$2 name=$3 args=() frames
-  frames=$(sed -n 's/^# frames \([0-9]*\)$/\1/p' "$script")
-  while read -r at label; do
-    args+=(--shot "$at:$shots/$name-$label.png")
-    pictures+=("$shots/$name-$label.png")
-  done < <(sed -n 's/^# shot \([0-9]*\) \([A-Za-z0-9_-]*\)$/\1 \2/p' "$script")
-  "$velmor" --headless --frames "$frames" --dt 0.02 --content "$src/content/demo" --data-dir "$data" \
-    --script "$script" --log "$tmp/$name.log" "${args[@]}" >"$tmp/$name.out" 2>&1 \
-    || { echo "FAIL: $name exited $?"; tail -5 "$tmp/$name.out"; fail=1; }
-}
+source "$src/tests/e2e/lib.sh"
 
 scenes() { grep -oE 'Scene "[^"]+" loaded' "$tmp/$1.log" | sed 's/Scene "\(.*\)" loaded/\1/' | tr '\n' ' '; }
 

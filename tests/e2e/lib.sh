@@ -1,0 +1,18 @@
+# Shared by the end-to-end scripts; they set velmor, src, tmp, shots and fail,
+# and keep the pictures a run took in the array `pictures`.
+
+# play SCRIPT DATA NAME [RUN]: runs SCRIPT headless on the demo pack for its
+# "# frames N" frames with the data folder DATA, writing the pictures of its
+# "# shot FRAME LABEL" lines as $shots/NAME-LABEL.png; the log goes to
+# $tmp/RUN.log and the output to $tmp/RUN.out (RUN is NAME unless given).
+play() {
+  local script=$1 data=$2 name=$3 run=${4:-$3} args=() frames at label
+  frames=$(sed -n 's/^# frames \([0-9]*\)$/\1/p' "$script")
+  while read -r at label; do
+    args+=(--shot "$at:$shots/$name-$label.png")
+    pictures+=("$shots/$name-$label.png")
+  done < <(sed -n 's/^# shot \([0-9]*\) \([A-Za-z0-9_-]*\)$/\1 \2/p' "$script")
+  "$velmor" --headless --frames "$frames" --dt 0.02 --content "$src/content/demo" --data-dir "$data" \
+    --script "$script" --log "$tmp/$run.log" "${args[@]}" >"$tmp/$run.out" 2>&1 \
+    || { echo "FAIL: $name exited $?"; tail -5 "$tmp/$run.out"; fail=1; }
+}
