@@ -171,6 +171,12 @@ void CutSceneComponent::CheckUiIsOn() {
     a->speed = uiOn ? 0.0f : 1.0f;
 }
 
+bool CutSceneComponent::ghostReady() const {
+    const eng::GameObject* ghost = player.get();
+    const GhostieComponent* g = ghost ? ghost->getComponent<GhostieComponent>() : nullptr;
+    return !g || (g->started() && g->enabled());
+}
+
 void CutSceneComponent::DisabledPlayer(eng::Vec3 initPosition) {
     eng::GameObject* ghost = player.get();
     GhostieComponent* g = ghost ? ghost->getComponent<GhostieComponent>() : nullptr;

@@ -91,6 +91,10 @@ public:
     void CheckUiIsOn();
     // Sends the ghost to a point, locked against the cursor.
     void DisabledPlayer(eng::Vec3 initPosition);
+    // False while the ghost has not taken its first step: just through a
+    // portal it is held for half a second, and its start would hand a place
+    // locked before it back to the cursor. No ghost at all is ready.
+    bool ghostReady() const;
 
 protected:
     void setBands(bool in);

@@ -174,7 +174,7 @@ void CutSceneMalphas::update() {
 
 bool CutSceneMalphas::startOnEnigma() {
     EnigmaComponent* e = enigma.get();
-    if (!e || !e->trigger || gameObject()->world()->anyWithTag("MessageBox")) return false;
+    if (!e || !e->trigger || !ghostReady() || gameObject()->world()->anyWithTag("MessageBox")) return false;
     go = true;
     eng::GameObject* a = animatorObject.get();
     anim = a ? a->getComponent<eng::Animator>() : nullptr;

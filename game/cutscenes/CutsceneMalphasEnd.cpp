@@ -130,7 +130,7 @@ void CutsceneMalphasEnd::update() {
         doCutscene();
         return;
     }
-    if (gameObject()->world()->anyWithTag("MessageBox") || !chooseEnding()) return;
+    if (!ghostReady() || gameObject()->world()->anyWithTag("MessageBox") || !chooseEnding()) return;
     go = true;
     eng::GameObject* a = animatorObject.get();
     anim = a ? a->getComponent<eng::Animator>() : nullptr;

@@ -164,6 +164,23 @@ TEST_F(DemonScenes, NothingIsSaidBeforeTheGhostAndTheCameraAreInPlaceUnlessLaunc
     }
 }
 
+// Through a portal the ghost is held for half a second before its first
+// step; a meeting whose enigma is solved as the room opens waits for it, so
+// the ghost's start cannot take back the place the scene gave it.
+TEST_F(DemonScenes, TheMeetingWaitsForAGhostJustThroughADoor) {
+    ghostie->setEnabled(false);
+    CutSceneMalphas* s = staircase();
+    startEnigma->activTrigg();
+    t.frames(25);
+    EXPECT_FALSE(s->go);
+    ghostie->setEnabled(true);
+    t.frames(1);
+    EXPECT_TRUE(s->go);
+    play(boxes.back(), [&] { return !boxes.back()->spoken.empty(); }, 2000, 1000);
+    ASSERT_FALSE(boxes.back()->spoken.empty());
+    EXPECT_LT(dist(ghost->transform()->position(), s->initPosition), 0.05f);
+}
+
 TEST_F(DemonScenes, AGoalPastTheWallIsRewrittenAndTheGlideStillEnds) {
     CutSceneMalphas* s = staircase();
     s->initPositionCam = {6, 0, -10};  // the view would show 4.9 units past the right wall
