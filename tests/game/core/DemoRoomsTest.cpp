@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/path/PathSystem.h"
+#include "engine/physics/Collider2D.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/core/LevelInfo.h"
@@ -128,6 +129,17 @@ TEST_P(DemoRooms, TheLoaderLeadsToTheRoomWithItsBoundsBackgroundAndGhost) {
     EXPECT_NEAR(b.max().x, room.topRight.x, 1e-3);
     EXPECT_NEAR(b.min().y, room.bottomLeft.y, 1e-3);
     EXPECT_NEAR(b.max().y, room.topRight.y, 1e-3);
+
+    // A floor from wall to wall inside the room: what is let go falls onto
+    // it rather than out of the room.
+    bool floored = false;
+    for (eng::GameObject* g : t.world.findGameObjectsWithTag("Ground"))
+        if (auto* c = g->getComponent<eng::Collider2D>(); c && !c->isTrigger()) {
+            const eng::Rect r = c->bounds();
+            floored = floored || (r.xMin() <= room.bottomLeft.x && r.xMax() >= room.topRight.x &&
+                                  r.yMax() > room.bottomLeft.y && r.yMax() < room.bottomLeft.y + 1.5f);
+        }
+    EXPECT_TRUE(floored) << "no floor across the room";
 
     t.runFor(2.5f);
     expectCameraInside(room, "after the fade-in");
