@@ -460,6 +460,11 @@ void GameSingleton::OnLevelLoaded(const eng::SceneInfo& scene) {
     if (!menuControll)
         if (MainMenuController* mmc = screenController()) menuControll = mmc;
     PortalComponent::currentlyActive.reset();
+    // The title has a "_controller" of its own but is no room: back from the
+    // credits or the pause menu the next level still reads "menu", and the
+    // title would get a ghost, fog and a visit for the one frame before its
+    // controller clears the game away.
+    if (sceneName == "menu") return;
 
     eng::GameObject* controller = eng::find("_controller");
     if (!controller) return;  // no room: a menu, the loader, the credits

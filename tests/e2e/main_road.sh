@@ -48,6 +48,9 @@ checks=$(grep -oE 'actionText=[a-z]*' "$tmp/road.log" | tr '\n' ' ')
 if [ "$checks" = "actionText=l actionText=lu actionText=lum actionText=lume actionText=lumen " ]; then
   echo "ok: the word lock checked every letter typed"
 else echo "FAIL: the word lock saw: $checks"; fail=1; fi
+missing=$(grep 'Asset load failed' "$tmp/road.log" | sort -u)
+if [ -z "$missing" ]; then echo "ok: every picture and sound the road asked for was there"
+else echo "FAIL: missing on the road:"; echo "$missing"; fail=1; fi
 freed=$(grep -c 'Achievement done did it: Freed' "$tmp/road.log")
 malphas=$(grep -c 'Achievement done did it: Malphas' "$tmp/road.log")
 if [ "$freed" = 1 ] && [ "$malphas" = 0 ]; then echo "ok: the good ending's achievement, and not the bad one's"

@@ -346,6 +346,7 @@ TEST_F(GameSingletonTest, ScenesThatAreNoRoomsAreLeftAlone) {
     } cases[] = {
         {"Credit", "x", true},       // the credits are skipped whatever they hold
         {"menu", "menu", false},     // no "_controller"
+        {"menu", "menu", true},      // the title's own "_controller", back from the credits
         {"04_01_room", "", true},    // no next level set
     };
     for (const Case& c : cases) {
