@@ -13,6 +13,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/core/LevelInfo.h"
+#include "game/effects/HightlightObjectController.h"
 #include "game/player/CursorScript.h"
 #include "tests/game/core/LevelTestSupport.h"
 
@@ -140,6 +141,8 @@ TEST_P(DemoRooms, TheLoaderLeadsToTheRoomWithItsBoundsBackgroundAndGhost) {
                                   r.yMax() > room.bottomLeft.y && r.yMax() < room.bottomLeft.y + 1.5f);
         }
     EXPECT_TRUE(floored) << "no floor across the room";
+    eng::GameObject* hints = t.find(HightlightObjectController::kObjectName);
+    EXPECT_TRUE(hints && hints->getComponent<HightlightObjectController>()) << "no hint markers on the Hint key";
 
     t.runFor(2.5f);
     expectCameraInside(room, "after the fade-in");
