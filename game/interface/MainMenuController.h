@@ -79,9 +79,12 @@ public:
     // The selector's width for an entry text of `length` characters at
     // `fontSize` (its height is always 50).
     static float selectorWidth(int length, int fontSize);
-    // An open drop-down list has the keys, in the frames it is open and the
-    // frame after (it may have closed on this frame's key already).
+    // An open drop-down list (or a panel of letter keys) has the keys, in the
+    // frames it is open and the frame after (it may have closed on this
+    // frame's key already).
     static bool listHasKeys();
+    // The UI toolkit's controls take the pad's keys themselves now.
+    static bool toolkitHasKeys();
 
     void start() override;
     void update() override;
