@@ -205,7 +205,9 @@ void InputBoxComponent::onKey(Key& key) {
 bool InputBoxComponent::typesOnKeys(const Key& key) const {
     const eng::LetterKeys* k = keys.get();
     if (!k || key.keyName != InputManager::KeyName::ActionRight || !k->gameObject()->activeInHierarchy()) return false;
-    // The pad's A (or Return) on a selected key types it.
+    // With the keys the pad's A types (or goes to them); B cancels.
+    if (eng::Input::getPadButtonDown(eng::PadButton::A)) return true;
+    // A selected key takes the submit.
     if (eng::EventSystem* es = eng::EventSystem::current())
         if (eng::GameObject* sel = es->currentSelectedGameObject())
             if (sel->transform()->isChildOf(k->transform())) return true;

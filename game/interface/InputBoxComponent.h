@@ -12,8 +12,8 @@
 //
 // Where the platform has no on-screen keyboard of its own, the box shows its
 // letter keys (the template's LetterKeys panel) under the field, for play by
-// mouse or pad alone; a tap on the panel, or the pad's A on one of its keys,
-// types rather than cancels.
+// mouse or pad alone; a tap on the panel, or the pad's A, types rather than
+// cancels (the pad's B still cancels).
 //
 // The typed text is the player's: it goes to the answer check only.
 //
@@ -92,7 +92,8 @@ public:
 private:
     void closeBox();
     void onKey(Key& key);
-    // The press is the letter keys' (a tap on their panel, or the pad's A on a key).
+    // The press is the letter keys' (a tap on their panel, the pad's A, or a
+    // submit on a selected key).
     bool typesOnKeys(const Key& key) const;
     void onTextChanged(const std::string& text);
     void setGhostDisabled(bool disabled);
@@ -114,6 +115,4 @@ private:
     void onDown(eng::GameObject* go);
     void onUp(eng::GameObject* go);
     void onKey(Key& key);
-    // The press is the letter keys' (a tap on their panel, or the pad's A on a key).
-    bool typesOnKeys(const Key& key) const;
 };

@@ -33,6 +33,9 @@ run() {
     echo "FAIL: $name: the answer check saw: $checks"; fail=1
   fi
   if grep -q 'ESCAPE BEHAVIOUR' "$tmp/$name.log"; then echo "FAIL: $name: a key opened the menu"; fail=1; fi
+  if grep -qE '^\[info\] (Journal|Codex|Map)$' "$tmp/$name.log"; then
+    echo "FAIL: $name: a key opened a screen"; fail=1
+  fi
   enigmas=$("$save_tool" dump "$tmp/$name/USER_saveFile.json" | python3 -c "import json,sys; print(json.dumps(json.load(sys.stdin)['enigmas']))")
   case "$enigmas" in
     *'"01_09_remise_E02"'*) echo "ok: $name: the saved game holds the word lock's enigma" ;;
@@ -41,5 +44,6 @@ run() {
 }
 
 run keys "actionText=X actionText= actionText=L actionText=LU actionText=LUM actionText=LUME actionText=LUMEN "
+run pad "actionText=L actionText=LU actionText=LUM actionText=LUME actionText=LUMEN "
 python3 "$src/tests/e2e/png_check.py" "${pictures[@]}" || fail=1
 exit $fail

@@ -234,6 +234,14 @@ TEST_F(InputBoxTest, ThePadsAOnAKeyTypesItsBAndTheBackKeyCancel) {
     t.frames(1);
     t.runFor(1.1f);
     ASSERT_TRUE(box->keys);
+    // With the keys the pad's A never cancels, even before it reached them.
+    int pad = -1;
+    frameWith([&pad](eng::InputDevices& d) {
+        pad = d.padConnect("Test pad");
+        d.padButtonEvent(pad, eng::PadButton::A, true);
+    });
+    frameWith([&pad](eng::InputDevices& d) { d.padButtonEvent(pad, eng::PadButton::A, false); });
+    EXPECT_TRUE(box->BoxOn());
     eng::LetterKey* k = box->keys->key("L");
     ASSERT_TRUE(k);
     k->select();
