@@ -9,7 +9,8 @@
 // Entries (menu_buttons) carry a UI button; an entry whose first child is
 // named "Scrollbar" is a slider row. With a gamepad the selector takes the
 // keys: the UI toolkit's own key navigation is off then, except while a
-// drop-down list is open, which takes the keys itself (and the selector none).
+// drop-down list is open or a text box shows its letter keys, which take the
+// keys themselves (and the selector none).
 #include <string>
 #include <vector>
 
