@@ -212,18 +212,44 @@ void InputField::onSubmit(BaseEventData&) {
     if (!focused_) activateInputField();
 }
 
+void InputField::type(const std::string& utf8) {
+    if (!readOnly) insert(utf8);
+}
+
+void InputField::backspace() {
+    if (readOnly || caret_ <= 0) return;
+    std::string t = text_;
+    const size_t a = byteOf(t, caret_ - 1), b = byteOf(t, caret_);
+    t.erase(a, b - a);
+    --caret_;
+    set(std::move(t), true);
+}
+
+namespace {
+// The keyboard's keys that edit, move the caret or navigate: while one is
+// held by a focused field, navigation leaves the frame to it.
+constexpr KeyCode kFieldKeys[] = {KeyCode::Backspace, KeyCode::Delete, KeyCode::Left,   KeyCode::Right,
+                                  KeyCode::Up,        KeyCode::Down,   KeyCode::Home,   KeyCode::End,
+                                  KeyCode::Return,    KeyCode::Escape, KeyCode::Tab};
+bool keyboardBusy(const EventSystem* es) {
+    if (es && !es->typedText().empty()) return true;
+    for (KeyCode k : kFieldKeys)
+        if (Input::getKey(k) || Input::getKeyDown(k) || Input::getKeyUp(k)) return true;
+    if (es)
+        for (const auto* keys : {&es->navigation.submitKeys, &es->navigation.cancelKeys})
+            for (KeyCode k : *keys)
+                if (Input::getKeyDown(k)) return true;
+    return false;
+}
+}  // namespace
+
 void InputField::onUpdateSelected(BaseEventData& e) {
     if (!focused_) return;
-    e.used = true;
+    EventSystem* es = EventSystem::current();
+    e.used = keyboardBusy(es);
     if (!readOnly) {
-        if (EventSystem* es = EventSystem::current(); es && !es->typedText().empty()) insert(es->typedText());
-        if (Input::getKeyDown(KeyCode::Backspace) && caret_ > 0) {
-            std::string t = text_;
-            const size_t a = byteOf(t, caret_ - 1), b = byteOf(t, caret_);
-            t.erase(a, b - a);
-            --caret_;
-            set(std::move(t), true);
-        }
+        if (es && !es->typedText().empty()) insert(es->typedText());
+        if (Input::getKeyDown(KeyCode::Backspace)) backspace();
         if (Input::getKeyDown(KeyCode::Delete) && caret_ < length()) {
             std::string t = text_;
             const size_t a = byteOf(t, caret_), b = byteOf(t, caret_ + 1);

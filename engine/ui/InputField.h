@@ -9,6 +9,10 @@
 // an edit raises onEndEdit. The text is shown in `textComponent`, the
 // `placeholder` while it is empty.
 //
+// While it has the focus the keyboard is the field's: its keys do not move
+// the selection; the pad's d-pad and stick still do (to an on-screen key
+// panel, say).
+//
 // Taking the focus asks the platform for text input; when the focus came
 // from a touch, or on a device whose only keyboard is on the screen, it asks
 // for the on-screen keyboard (ScreenKeyboard).
@@ -74,6 +78,13 @@ public:
     // Characters before the caret.
     int caretPosition() const { return caret_; }
     void setCaretPosition(int p);
+    // Types `utf8` at the caret as the keyboard would (only what the content
+    // type lets in, within the limit, one onValueChanged per character), and
+    // rubs out the character before the caret as Backspace does; neither
+    // needs the focus (an on-screen key panel types while it holds the
+    // selection), and neither edits a read-only field.
+    void type(const std::string& utf8);
+    void backspace();
 
     void onPointerDown(PointerEventData& e) override;
     void onPointerClick(PointerEventData& e) override;

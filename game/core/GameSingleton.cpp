@@ -13,6 +13,7 @@
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/LetterKeys.h"
 #include "game/core/FaderComponent.h"
 #include "game/core/GameManager.h"
 #include "game/core/LevelInfo.h"
@@ -674,6 +675,11 @@ void GameSingleton::lockAll(bool take) {
 void GameSingleton::OnInputKey(Key& key) {
     if (gameObject()->world()->activeScene().name == "Credit" && key.keyName != InputManager::KeyName::Menu) return;
     if (key.curState == Key::KeyState::Released) return;
+    // Shown letter keys take the d-pad: it moves between them, it opens nothing.
+    using K = InputManager::KeyName;
+    if (eng::LetterKeys::shownCount() > 0 && (key.keyName == K::DPad_UP || key.keyName == K::DPad_Down ||
+                                              key.keyName == K::DPad_Left || key.keyName == K::DPad_Right))
+        return;
     const auto boxes = gameObject()->world()->findObjectsOfType<MessageBoxComponent>();
     MainMenuController* mmc = screenController();
     switch (key.keyName) {

@@ -7,7 +7,9 @@
 #include "engine/input/Input.h"
 #include "engine/scene/Registry.h"
 #include "engine/scene/SceneLoader.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/LetterKeys.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/core/GameManager.h"
@@ -49,6 +51,13 @@ eng::Vec2 InputBoxComponent::placeAt(eng::Vec2 pointer, eng::Vec2 size, eng::Vec
     return MessageBoxComponent::clampInCanvas(pointer, size, canvas);
 }
 
+eng::Vec2 InputBoxComponent::placeAt(eng::Vec2 pointer, eng::Vec2 size, eng::Vec2 below, eng::Vec2 canvas) {
+    if (below.x <= 0 || below.y <= 0) return placeAt(pointer, size, canvas);
+    const eng::Vec2 whole{std::max(size.x, below.x), size.y + below.y};
+    const eng::Vec2 corner = placeAt({pointer.x, pointer.y - below.y}, whole, canvas);
+    return {corner.x, corner.y + below.y};
+}
+
 void InputBoxComponent::Display(ActionAskForInputComponent* asking) {
     action = asking;
     close = false;
@@ -80,6 +89,16 @@ void InputBoxComponent::Display(ActionAskForInputComponent* asking) {
     } else {
         eng::logWarning("InputBoxComponent: the input box template has no text field");
     }
+    keys = box->getComponentInChildren<eng::LetterKeys>(true);
+    eng::Vec2 below{};
+    if (eng::LetterKeys* k = keys.get()) {
+        if (!k->field) k->field = input;
+        // The panel hides itself where the platform's keyboard comes up.
+        if (!eng::ScreenKeyboard::supported()) {
+            below = k->panelSize();
+            if (eng::RectTransform* kr = eng::rectOf(k->transform())) below.y -= kr->anchoredPosition().y;
+        }
+    }
 
     // Placed in canvas units, so that the box opens under the pointer and
     // stays inside the canvas whatever the camera's size.
@@ -90,7 +109,7 @@ void InputBoxComponent::Display(ActionAskForInputComponent* asking) {
         rect->setSizeWithCurrentAnchors(1, size.y);
         if (eng::RectTransform* canvasRect = eng::rectOf(canvas->transform())) {
             const eng::Vec2 pointer = canvasRect->screenToLocal(eng::Input::mousePosition());
-            const eng::Vec2 corner = placeAt(pointer, size, canvasRect->size());
+            const eng::Vec2 corner = placeAt(pointer, size, below, canvasRect->size());
             t->setLocalPosition({corner.x, corner.y, 0});
         }
     }
@@ -125,6 +144,7 @@ void InputBoxComponent::closeBox() {
     if (eng::GameObject* box = newCamBox.get()) eng::destroy(box);
     newCamBox.reset();
     input.reset();
+    keys.reset();
     label_.reset();
     if (GameSingleton* gs = GameSingleton::Instance()) gs->disableHUD = false;
     boxOn = false;
@@ -177,8 +197,23 @@ void InputBoxComponent::onKey(Key& key) {
     // text and toggle the hint: they are the player's typing, not a cancel.
     if (input && (eng::Input::getKeyDown(eng::KeyCode::Backspace) || eng::Input::getKeyDown(eng::KeyCode::Return)))
         return;
-    if (cancelKey && key.curState == Key::KeyState::Pressed && mNextAction > kCancelDelay && newCamBox && boxOn)
+    if (cancelKey && key.curState == Key::KeyState::Pressed && mNextAction > kCancelDelay && newCamBox && boxOn &&
+        !typesOnKeys(key))
         closeBox();
+}
+
+bool InputBoxComponent::typesOnKeys(const Key& key) const {
+    const eng::LetterKeys* k = keys.get();
+    if (!k || key.keyName != InputManager::KeyName::ActionRight || !k->gameObject()->activeInHierarchy()) return false;
+    // With the keys the pad's A types (or goes to them); B cancels.
+    if (eng::Input::getPadButtonDown(eng::PadButton::A)) return true;
+    // A selected key takes the submit.
+    if (eng::EventSystem* es = eng::EventSystem::current())
+        if (eng::GameObject* sel = es->currentSelectedGameObject())
+            if (sel->transform()->isChildOf(k->transform())) return true;
+    // A tap anywhere on the panel, between its keys too, is the panel's.
+    const eng::RectTransform* r = eng::rectOf(k->transform());
+    return r && r->rect().contains(r->screenToLocal({key.cursorPos.x, key.cursorPos.y}));
 }
 
 void InputBoxComponent::onDestroy() {

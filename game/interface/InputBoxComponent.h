@@ -10,6 +10,11 @@
 // cancels it. There is no submit: typing the last letter of the answer is
 // enough, and a wrong text is never reported by itself.
 //
+// Where the platform has no on-screen keyboard of its own, the box shows its
+// letter keys (the template's LetterKeys panel) under the field, for play by
+// mouse or pad alone; a tap on the panel, or the pad's A, types rather than
+// cancels (the pad's B still cancels).
+//
 // The typed text is the player's: it goes to the answer check only.
 //
 // InstantMessageComponent makes an object speak on a simple tap: a press and
@@ -22,6 +27,7 @@
 
 namespace eng {
 class InputField;
+class LetterKeys;
 class Text;
 }  // namespace eng
 
@@ -60,6 +66,8 @@ public:
     bool MessageIsDisplay = false;
     eng::Ref<ActionAskForInputComponent> action;
     eng::Ref<eng::InputField> input;
+    // The box's letter keys (null when the template has none).
+    eng::Ref<eng::LetterKeys> keys;
 
     bool BoxOn() const { return boxOn; }
     // Opens the box for `action`.
@@ -77,10 +85,16 @@ public:
     // (canvas units from the canvas's centre): at the pointer, moved back
     // inside a canvas of size `canvas` where it would leave it.
     static eng::Vec2 placeAt(eng::Vec2 pointer, eng::Vec2 size, eng::Vec2 canvas);
+    // The same for a box with a panel of `below` hanging from its lower-left
+    // corner: the box's corner, such that both stay inside.
+    static eng::Vec2 placeAt(eng::Vec2 pointer, eng::Vec2 size, eng::Vec2 below, eng::Vec2 canvas);
 
 private:
     void closeBox();
     void onKey(Key& key);
+    // The press is the letter keys' (a tap on their panel, the pad's A, or a
+    // submit on a selected key).
+    bool typesOnKeys(const Key& key) const;
     void onTextChanged(const std::string& text);
     void setGhostDisabled(bool disabled);
     eng::Text* label() const;

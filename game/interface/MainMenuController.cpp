@@ -10,6 +10,7 @@
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/LetterKeys.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Scrollbar.h"
 #include "engine/ui/Text.h"
@@ -94,7 +95,7 @@ eng::Scrollbar* MainMenuController::rowScrollbar(eng::GameObject* entry) {
 }
 
 bool MainMenuController::listHasKeys() {
-    if (eng::Dropdown::expandedCount() > 0) s_lastListFrame = eng::Time::frameCount();
+    if (toolkitHasKeys()) s_lastListFrame = eng::Time::frameCount();
     const int64_t since = eng::Time::frameCount() - s_lastListFrame;
     return since >= 0 && since <= 1;
 }
@@ -240,12 +241,17 @@ eng::Routine MainMenuController::placeSelectorLater() {
 
 // --- every frame
 
+bool MainMenuController::toolkitHasKeys() {
+    // An open drop-down list, or the letter keys of a word being typed.
+    return eng::Dropdown::expandedCount() > 0 || eng::LetterKeys::shownCount() > 0;
+}
+
 void MainMenuController::updateToolkitNavigation() {
-    if (eng::Dropdown::expandedCount() > 0) s_lastListFrame = eng::Time::frameCount();
+    if (toolkitHasKeys()) s_lastListFrame = eng::Time::frameCount();
     // With a gamepad the selector moves the focus; the toolkit's own key
     // navigation would move and click it a second time.
     if (eng::EventSystem* es = eng::EventSystem::current())
-        es->sendNavigationEvents = !gamepad() || eng::Dropdown::expandedCount() > 0;
+        es->sendNavigationEvents = !gamepad() || toolkitHasKeys();
 }
 
 void MainMenuController::update() {

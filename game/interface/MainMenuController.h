@@ -9,7 +9,8 @@
 // Entries (menu_buttons) carry a UI button; an entry whose first child is
 // named "Scrollbar" is a slider row. With a gamepad the selector takes the
 // keys: the UI toolkit's own key navigation is off then, except while a
-// drop-down list is open, which takes the keys itself (and the selector none).
+// drop-down list is open or a text box shows its letter keys, which take the
+// keys themselves (and the selector none).
 #include <string>
 #include <vector>
 
@@ -79,9 +80,12 @@ public:
     // The selector's width for an entry text of `length` characters at
     // `fontSize` (its height is always 50).
     static float selectorWidth(int length, int fontSize);
-    // An open drop-down list has the keys, in the frames it is open and the
-    // frame after (it may have closed on this frame's key already).
+    // An open drop-down list (or a panel of letter keys) has the keys, in the
+    // frames it is open and the frame after (it may have closed on this
+    // frame's key already).
     static bool listHasKeys();
+    // The UI toolkit's controls take the pad's keys themselves now.
+    static bool toolkitHasKeys();
 
     void start() override;
     void update() override;

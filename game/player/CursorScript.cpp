@@ -13,6 +13,8 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Registry.h"
 #include "engine/scene/World.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/LetterKeys.h"
 #include "game/core/GameManager.h"
 #include "game/interface/MenuButtonComponent.h"
 #include "game/player/InputManager.h"
@@ -201,8 +203,18 @@ bool CursorScript::filtered(const eng::GameObject* obj, float depth) const {
 
 // --- keys (inside the input manager's announcements)
 
+bool CursorScript::tapIsTyping(const Key& key) const {
+    // While letter keys are shown, the pad's A types on them, and a tap on
+    // the box or its keys is not a tap on the room under them.
+    if (eng::LetterKeys::shownCount() == 0) return false;
+    if (isGamepad()) return true;
+    eng::EventSystem* es = eng::EventSystem::current();
+    return es && es->isPointerOverUi({key.cursorPos.x, key.cursorPos.y});
+}
+
 void CursorScript::onKey(Key& key) {
     if (!isActive) return;
+    if (key.keyName == InputManager::KeyName::ActionRight && tapIsTyping(key)) return;
     if (key.keyName == InputManager::KeyName::ActionRight) {
         if (!isGamepad())
             if (eng::Camera* cam = eng::Camera::main()) transform()->setPosition(cam->screenToWorldPoint(key.cursorPos));

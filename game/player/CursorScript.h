@@ -152,6 +152,7 @@ private:
     bool filtered(const eng::GameObject* obj, float depth) const;
     bool loadImages();
     void onKey(Key& key);
+    bool tapIsTyping(const Key& key) const;
     void onSceneChanged(const eng::SceneInfo& next);
     void sceneCheck(const std::string& sceneName);
     void magnetSearch();

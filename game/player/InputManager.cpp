@@ -8,6 +8,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Registry.h"
 #include "engine/scene/World.h"
+#include "engine/ui/LetterKeys.h"
 #include "game/core/GameSingleton.h"
 #include "game/core/SaveDataHandler.h"
 #include "game/interface/CodexZoomComponent.h"
@@ -176,6 +177,8 @@ void InputManager::pollDoubleTap() {
         if (std::any_of(std::begin(kDoubleTapOwners), std::end(kDoubleTapOwners),
                         [](const char* name) { return eng::find(name) != nullptr; }))
             continue;
+        // Two quick taps on letter keys type two letters.
+        if (eng::LetterKeys::shownCount() > 0) continue;
         announce(KeyName::Menu, true);
         announce(KeyName::Menu, false);
     }

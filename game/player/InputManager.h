@@ -4,7 +4,8 @@
 // keys and announces each through OnInputEvent.
 //
 // One frame's announcements come in this order: the first touch's press or
-// release (ActionRight), the double tap (Menu), the named buttons in key
+// release (ActionRight), the double tap (Menu; not while letter keys are
+// shown, where two quick taps type two letters), the named buttons in key
 // order (each key's press before its release), the map request (DPad_Left)
 // and the second finger (Hint); then the device in use is checked, which
 // raises OnInputChangeEvent once per change. Announcements are synchronous:

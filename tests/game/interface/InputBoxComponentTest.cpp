@@ -1,11 +1,14 @@
 // The input box: opening under the pointer inside the canvas, the ghost and
 // the shortcuts held while it is open, typed text checked on every change and
 // a right answer closing it 0.25 s later, cancelling after one second, the
-// hint on Return; and instant messages on a tap.
+// hint on Return; the letter keys where the platform has no keyboard of its
+// own (typing without cancelling the box); and instant messages on a tap.
 #include <gtest/gtest.h>
 
 #include "engine/input/Input.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/LetterKeys.h"
+#include "engine/ui/RectTransform.h"
 #include "game/enigmas/ActionAskForInputComponent.h"
 #include "game/interface/InputBoxComponent.h"
 #include "game/player/GhostieComponent.h"
@@ -16,6 +19,7 @@ namespace {
 
 struct InputBoxTest : boxtest::BoxWorld {
     void SetUp() override {
+        eng::ScreenKeyboard::reset();
         BoxWorld::SetUp();
         ghostie = ghost->addComponent<GhostieComponent>();
         door = t.world.createObject("door");
@@ -47,7 +51,24 @@ struct InputBoxTest : boxtest::BoxWorld {
         k.curState = Key::KeyState::Pressed;
         InputManager::OnInputEvent(k);
     }
+    void TearDown() override {
+        BoxWorld::TearDown();
+        eng::ScreenKeyboard::reset();
+    }
     eng::Vec2 boxCorner() const { return box->newCamBox->transform()->localPosition().xy(); }
+    // The screen point of a letter key's centre ("" the back-space key).
+    eng::Vec2 keyAt(const std::string& letter) const {
+        eng::LetterKey* k = box->keys ? box->keys->key(letter) : nullptr;
+        EXPECT_TRUE(k) << letter;
+        if (!k) return {};
+        eng::RectTransform* r = eng::rectOf(k->transform());
+        return r->localToScreen(r->rect().center());
+    }
+    void click(eng::Vec2 screen) {
+        frameWith([screen](eng::InputDevices& d) { d.mouseMoveEvent(screen); });
+        frameWith([](eng::InputDevices& d) { d.mouseButtonEvent(0, true); });
+        frameWith([](eng::InputDevices& d) { d.mouseButtonEvent(0, false); });
+    }
     bool held() const { return ghostie->disabled && level->disableHUD; }
 
     GhostieComponent* ghostie = nullptr;
@@ -142,6 +163,8 @@ TEST_F(InputBoxTest, ReturnTogglesTheHintUntilTheAnswerIsRight) {
 }
 
 TEST_F(InputBoxTest, TheBoxOpensAtThePointerAndStaysInsideTheCanvas) {
+    // The box alone, where the platform's keyboard comes up.
+    eng::ScreenKeyboard::pretendSupported(true);
     const eng::Vec2 size{200, 50};
     const eng::Vec2 canvasSz = canvasSize();
     struct Case {
@@ -166,6 +189,80 @@ TEST_F(InputBoxTest, TheBoxOpensAtThePointerAndStaysInsideTheCanvas) {
         t.frames(1);
     }
     EXPECT_EQ(InputBoxComponent::placeAt({-700, -400}, size, canvasSz), (eng::Vec2{-640, -360}));
+    // A panel hanging below: the box moves up, or left for a wider panel.
+    const eng::Vec2 below{300, 100};
+    EXPECT_EQ(InputBoxComponent::placeAt({0, 0}, size, below, canvasSz), (eng::Vec2{0, 0}));
+    EXPECT_EQ(InputBoxComponent::placeAt({-700, -400}, size, below, canvasSz), (eng::Vec2{-640, -260}));
+    EXPECT_EQ(InputBoxComponent::placeAt({600, 0}, size, below, canvasSz), (eng::Vec2{340, 0}));
+}
+
+TEST_F(InputBoxTest, TheLetterKeysTypeTheAnswerWithoutCancellingTheBox) {
+    open({640, 600});
+    ASSERT_TRUE(box->keys);
+    EXPECT_TRUE(box->keys->gameObject()->activeInHierarchy());
+    t.frames(1);
+    ASSERT_EQ(box->keys->keys().size(), 27u);
+    // The panel hangs under the field, both inside the canvas.
+    const eng::Vec2 top = keyAt("A");
+    EXPECT_LT(top.y, 600);
+    EXPECT_GT(keyAt("Z").y, 0);
+    t.runFor(1.1f);
+    // A tap on a key (after the first second) types; one beside the panel still cancels.
+    for (const char* l : {"L", "U", "X", ""}) click(keyAt(l));
+    EXPECT_TRUE(box->BoxOn());
+    EXPECT_EQ(box->input->text(), "LU");
+    EXPECT_TRUE(box->input->isFocused());
+    for (const char* l : {"M", "E"}) click(keyAt(l));
+    EXPECT_EQ(box->input->text(), "LUME");
+    EXPECT_FALSE(box->blockMessage);
+    click(keyAt("N"));
+    EXPECT_TRUE(box->blockMessage);
+    t.runFor(0.3f);
+    EXPECT_TRUE(solved("door"));
+    EXPECT_FALSE(box->BoxOn());
+    EXPECT_EQ(eng::LetterKeys::shownCount(), 0);
+
+    open({640, 600});
+    t.frames(1);
+    t.runFor(1.1f);
+    click({100, 100});
+    EXPECT_FALSE(box->BoxOn());
+}
+
+TEST_F(InputBoxTest, ThePadsAOnAKeyTypesItsBAndTheBackKeyCancel) {
+    open();
+    t.frames(1);
+    t.runFor(1.1f);
+    ASSERT_TRUE(box->keys);
+    // With the keys the pad's A never cancels, even before it reached them.
+    int pad = -1;
+    frameWith([&pad](eng::InputDevices& d) {
+        pad = d.padConnect("Test pad");
+        d.padButtonEvent(pad, eng::PadButton::A, true);
+    });
+    frameWith([&pad](eng::InputDevices& d) { d.padButtonEvent(pad, eng::PadButton::A, false); });
+    EXPECT_TRUE(box->BoxOn());
+    eng::LetterKey* k = box->keys->key("L");
+    ASSERT_TRUE(k);
+    k->select();
+    // What the pad's A raises: the toolkit's submit and the game's tap key.
+    eng::BaseEventData d;
+    k->onSubmit(d);
+    tapKey();
+    EXPECT_TRUE(box->BoxOn());
+    EXPECT_EQ(box->input->text(), "L");
+    backKey();
+    EXPECT_FALSE(box->BoxOn());
+}
+
+TEST_F(InputBoxTest, NoLetterKeysWhereThePlatformHasItsKeyboard) {
+    eng::ScreenKeyboard::pretendSupported(true);
+    open();
+    t.frames(1);
+    ASSERT_TRUE(box->keys);
+    EXPECT_FALSE(box->keys->gameObject()->activeSelf());
+    EXPECT_EQ(eng::LetterKeys::shownCount(), 0);
+    EXPECT_EQ(eng::ScreenKeyboard::openRequests(), 1);
 }
 
 TEST_F(InputBoxTest, ABoxClosedInItsFrameIsLeftAlone) {

@@ -7,6 +7,12 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/assets/Assets.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/LetterKeys.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
 #include "game/core/GameManager.h"
 #include "game/interface/MenuButtonComponent.h"
 #include "game/player/CursorScript.h"
@@ -406,6 +412,47 @@ TEST_F(CursorScriptTest, ReturnTapsAtTheMousePointer) {
     frameWith([](InputDevices& d) { d.keyEvent(eng::KeyCode::Return, false); });
     e = take();
     EXPECT_NE(std::find(e.begin(), e.end(), "up vase"), e.end()) << ::testing::PrintToString(e);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CursorScriptTest, WhileLetterKeysAreShownATapOnThemPressesNothingInTheRoom) {
+    eng::ScreenKeyboard::reset();
+    auto ui = eng::installUi(t.world, nullptr);
+    eng::GameObject* c = t.world.createObject("Canvas");
+    c->addComponent<eng::Canvas>();
+    // Letter keys over the lamp, typing into a field elsewhere.
+    eng::GameObject* f = t.world.createObject("Field", c->transform());
+    f->addComponent<eng::RectTransform>()->setSizeDelta({100, 30});
+    auto* field = f->addComponent<eng::InputField>();
+    eng::GameObject* p = t.world.createObject("Keys", c->transform());
+    auto* r = p->addComponent<eng::RectTransform>();
+    r->setAnchors({0, 0}, {0, 0});
+    r->setPivot({0, 1});
+    const Vec2 lamp = screenOf(-3, 0);
+    r->setAnchoredPosition({lamp.x - 100, lamp.y + 60});
+    p->addComponent<eng::Image>();
+    p->addComponent<eng::LetterKeys>()->field = field;
+    t.frames(1);
+    ASSERT_EQ(eng::LetterKeys::shownCount(), 1);
+    take();
+    frameWith([&](InputDevices& d) { d.touchDown(1, lamp); });
+    frameWith([&](InputDevices& d) { d.touchUp(1, lamp); });
+    // The cursor goes over the lamp, but neither presses nor lets go of it.
+    const Strings onKeys = take();
+    EXPECT_EQ(std::count(onKeys.begin(), onKeys.end(), "down lamp"), 0);
+    EXPECT_EQ(std::count(onKeys.begin(), onKeys.end(), "up lamp"), 0);
+    EXPECT_NE(std::find(onKeys.begin(), onKeys.end(), "over lamp"), onKeys.end());
+    // Beside the panel the room answers as always.
+    frameWith([](InputDevices& d) { d.touchDown(1, screenOf(2.5f, 0)); });
+    frameWith([](InputDevices& d) { d.touchUp(1, screenOf(2.5f, 0)); });
+    const Strings heard = take();
+    EXPECT_NE(std::find(heard.begin(), heard.end(), "down vase"), heard.end());
+    eng::destroy(p);
+    t.frames(1);
+    EXPECT_EQ(eng::LetterKeys::shownCount(), 0);
 }
 
 }  // namespace
