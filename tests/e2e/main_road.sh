@@ -44,9 +44,9 @@ opened=$(grep -c 'ESCAPE BEHAVIOUR ------------------------------- OPEN MENU' "$
 closed=$(grep -c 'ESCAPE BEHAVIOUR ------------------------------- CLOSE MENU' "$tmp/road.log")
 if [ "$opened" = 1 ] && [ "$closed" = 1 ]; then echo "ok: the pause menu opened and closed"
 else echo "FAIL: the pause menu opened $opened and closed $closed times"; fail=1; fi
-checks=$(grep -oE 'actionText=[a-z]*' "$tmp/road.log" | tr '\n' ' ')
-if [ "$checks" = "actionText=l actionText=lu actionText=lum actionText=lume actionText=lumen " ]; then
-  echo "ok: the word lock checked every letter typed"
+checks=$(grep -oE 'actionText=[A-Za-z]*' "$tmp/road.log" | tr '\n' ' ')
+if [ "$checks" = "actionText=L actionText=LU actionText=LUM actionText=LUME actionText=LUMEN " ]; then
+  echo "ok: the word lock checked every letter clicked on its keys"
 else echo "FAIL: the word lock saw: $checks"; fail=1; fi
 missing=$(grep 'Asset load failed' "$tmp/road.log" | sort -u)
 if [ -z "$missing" ]; then echo "ok: every picture and sound the road asked for was there"
