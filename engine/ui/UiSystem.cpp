@@ -283,7 +283,7 @@ bool UiSystem::drawFills(DrawContext& ctx) {
         SDL_SetRenderDrawBlendMode(ctx.sdl, col.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(ctx.sdl, col.r, col.g, col.b, col.a);
         const SDL_FRect r{x0, y0, x1 - x0, y1 - y0};
-        SDL_RenderFillRectF(ctx.sdl, &r);
+        ctx.fillRectF(&r);
         ++stats_.batches;
     }
     return true;
@@ -432,7 +432,7 @@ bool UiSystem::blitComposed(DrawContext& ctx, Composed& c, float x0, float y0, f
             SDL_SetTextureBlendMode(t, b == 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             const SDL_Rect sr{0, bands[b], w, bands[b + 1] - bands[b]};
             const SDL_FRect dr{x0, y0 + float(bands[b]), float(w), float(bands[b + 1] - bands[b])};
-            SDL_RenderCopyF(ctx.sdl, t, &sr, &dr);
+            ctx.copyF(t, &sr, &dr);
             ++stats_.batches;
         }
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
