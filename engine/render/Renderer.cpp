@@ -94,9 +94,25 @@ bool DrawContext::drawTriangles(const Texture* texture, const SDL_Vertex* vertic
     }
     if (!tex || !softwareRenderer || !anyTurned(vertices, indices, indexCount))
         return geometry(tex, vertices, vertexCount, indices, indexCount) == 0;
+    // Some are turned (a skeleton's head): the quads among the triangles
+    // that are not go as copies, which cost a fraction of triangles.
+    static const int kQuad[6] = {0, 1, 2, 0, 2, 3};
     bool ok = true;
-    for (int i = 0; i + 2 < indexCount; i += 3)
+    for (int i = 0; i + 2 < indexCount;) {
+        bool inside = i + 5 < indexCount;
+        for (int k = 0; inside && k < 6; ++k) inside = indices[i + k] >= 0 && indices[i + k] < vertexCount;
+        if (inside && indices[i + 3] == indices[i] && indices[i + 4] == indices[i + 2]) {
+            const SDL_Vertex quad[4] = {vertices[indices[i]], vertices[indices[i + 1]], vertices[indices[i + 2]],
+                                        vertices[indices[i + 5]]};
+            if (!anyTurned(quad, kQuad, 6)) {
+                ok = drawQuad(*texture, quad) && ok;
+                i += 6;
+                continue;
+            }
+        }
         ok = geometry(tex, vertices, vertexCount, indices + i, 3) == 0 && ok;
+        i += 3;
+    }
     return ok;
 }
 
