@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 script=$1
 step=${2:-25}
 data=${3:-}
-build=build/release
+build=${BUILD:-build/release}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMOR_TESTS=OFF >/dev/null
 ninja -C "$build" -j "${BENCH_JOBS:-$(nproc)}" velmor >/dev/null
 tmp=$(mktemp -d)

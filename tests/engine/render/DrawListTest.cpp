@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Random.h"
+#include "engine/platform/Screen.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/Light2D.h"
 #include "engine/render/LineRenderer.h"
@@ -334,6 +335,54 @@ TEST(PartialRedraw, OtherTargetsAndLostPixelsDrawWhole) {
     s.draw();
     s.draw();
     EXPECT_TRUE(s.system->drawList().lastWhole());
+}
+
+TEST(PartialRedraw, AWindowKeepsItsPixelsUntilSomethingHappensToIt) {
+    // The dummy video driver gives a window with the software renderer,
+    // drawing into the window's own surface, which keeps its pixels.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    TestWorld t;
+    std::string error;
+    WindowOptions o;
+    o.width = 320;
+    o.height = 192;
+    auto w = WindowBackend::create(o, error);
+    ASSERT_TRUE(w) << error;
+    SDL_Window* window = w->window();
+    RenderSystem rs(t.world, std::move(w));
+    GameObject* cam = t.world.createObject("cam");
+    cam->setTag("MainCamera");
+    cam->transform()->setPosition({0, 0, -10});
+    auto* camera = cam->addComponent<Camera>();
+    camera->orthographicSize = 9.6f;
+    camera->backgroundColor = kBlue;
+    GameObject* o2 = t.world.createObject("square");
+    auto* r = o2->addComponent<SpriteRenderer>();
+    r->sprite = Sprite::create(solidTexture(kRed), {0.5f, 0.5f}, 10);
+    auto at = [&](int x, int y) {
+        SurfacePtr px = rs.readPixels();
+        return pixelOf(px.get(), x, y);
+    };
+    rs.render();
+    EXPECT_TRUE(rs.drawList().lastWhole()) << "the window may have shown anything before";
+    EXPECT_EQ(at(160, 96), rgba(kRed));
+    o2->transform()->setPosition({2, 0, 0});
+    rs.render();
+    EXPECT_FALSE(rs.drawList().lastWhole());
+    EXPECT_EQ(at(160, 96), rgba(kBlue)) << "where the square was";
+    EXPECT_EQ(at(180, 96), rgba(kRed));
+    // Anything that happens to the window draws the next frame whole.
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_EXPOSED;
+    e.window.windowID = SDL_GetWindowID(window);
+    SDL_PushEvent(&e);
+    rs.render();
+    EXPECT_TRUE(rs.drawList().lastWhole());
+    rs.render();
+    EXPECT_FALSE(rs.drawList().lastWhole());
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    Screen::reset();
 }
 
 }  // namespace
