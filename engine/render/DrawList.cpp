@@ -169,8 +169,10 @@ int DrawList::copyExF(SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect
     // Neither turned nor mirrored, it is a plain copy (as SDL takes it).
     if (flip == SDL_FLIP_NONE && std::fmod(angle, 360.0) == 0) return copyF(texture, src, dst);
     Cmd c;
-    if (!texture || !dst || !start(c, Kind::CopyEx, texture))
-        return SDL_RenderCopyExF(sdl_, texture, src, dst, angle, center, flip);
+    if (!texture || !start(c, Kind::CopyEx, texture)) return SDL_RenderCopyExF(sdl_, texture, src, dst, angle, center, flip);
+    // No rectangle: the whole output.
+    const SDL_FRect all{0, 0, float(width_), float(height_)};
+    if (!dst) dst = &all;
     if (src) {
         c.hasSrc = true;
         c.src = *src;
