@@ -18,6 +18,8 @@
 //     draws the frame whole, and so does a frame that does not begin with a
 //     call that writes every pixel (a clear, an opaque full-screen copy):
 //     its pixels would depend on the frame before.
+// Calls before the last one that writes every pixel cannot show, and are
+// not drawn at all (the clear under a room's opaque background).
 // Without recording (another renderer, or turned off) calls go straight to
 // SDL.
 #include <cstdint>
