@@ -19,6 +19,7 @@
 #include "engine/audio/AudioBackend.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/input/InputSystem.h"
 #include "engine/path/PathSystem.h"
 #include "engine/physics/PhysicsSystem.h"
@@ -54,13 +55,14 @@ struct Options {
     std::string script;      // input script played instead of the devices
     std::string frameTimes;  // per frame, its time in milliseconds and its scene; empty: none
     int width = 1280, height = 720;
+    bool fullRedraw = false;  // every frame drawn whole (also VELMOR_FULL_REDRAW=1)
 };
 
 void usage() {
     std::fprintf(stderr,
                  "usage: velmor [--content DIR] [--data-dir DIR] [--headless] [--frames N] [--dt SECONDS] [--log FILE]\n"
                  "              [--screenshot FILE] [--shot FRAME:FILE]... [--size WxH] [--script FILE]\n"
-                 "              [--frame-times FILE]\n"
+                 "              [--frame-times FILE] [--full-redraw]\n"
                  "  --content DIR   content pack (default: the demo pack)\n"
                  "  --data-dir DIR  folder of the saved game, settings and preferences\n"
                  "  --headless      no window, no sound device\n"
@@ -72,7 +74,8 @@ void usage() {
                  "  --size WxH      window (or headless picture) size in pixels, default 1280x720\n"
                  "  --script FILE   play from a script of device events instead of the devices\n"
                  "  --frame-times FILE  write each frame's time in milliseconds and its scene, one frame a\n"
-                 "                  line (headless: every frame is drawn)\n");
+                 "                  line (headless: every frame is drawn)\n"
+                 "  --full-redraw   draw every frame whole, not only what changed (as VELMOR_FULL_REDRAW=1)\n");
 }
 
 bool parse(int argc, char** argv, Options& o, std::string& error) {
@@ -133,6 +136,8 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
             o.shots.push_back(std::move(shot));
         } else if (a == "--script") {
             if (!value(o.script)) return false;
+        } else if (a == "--full-redraw") {
+            o.fullRedraw = true;
         } else if (a == "--frame-times") {
             if (!value(o.frameTimes)) return false;
             if (o.frameTimes.empty()) {
@@ -322,6 +327,12 @@ int main(int argc, char** argv) {
     eng::PathSystem paths(world);
     eng::RenderSystem render(world, std::move(backend));
     eng::UiSystem ui(world, &render);
+    // A fixed seed makes two runs of one script show the same pictures.
+    if (const char* seed = std::getenv("VELMOR_SEED"); seed && *seed)
+        eng::Random::seed(uint32_t(std::strtoul(seed, nullptr, 10)));
+    if (const char* full = std::getenv("VELMOR_FULL_REDRAW"); full && *full && std::string(full) != "0")
+        opt.fullRedraw = true;
+    render.setPartialRedraw(!opt.fullRedraw);
     world.addSystem(&prefs);
     world.addSystem(&service);
 

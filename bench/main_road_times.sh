@@ -3,8 +3,9 @@
 # headless with every frame drawn by the software renderer at 1280x720:
 # prints the whole run's wall time and, per room, the median and the 99th
 # percentile of its frame times. Exits 1 when the median frame of a room
-# reaches 0.8 ms (5 % of a 60 Hz frame).
-#   bench/main_road_times.sh
+# reaches 0.8 ms (5 % of a 60 Hz frame). Extra options go to the runner
+# (--full-redraw: every frame drawn whole).
+#   bench/main_road_times.sh [--full-redraw]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/release
@@ -19,7 +20,7 @@ frames=$(sed -n 's/^# frames \([0-9]*\)$/\1/p' "$script")
 start=$(date +%s.%N)
 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$build/velmor" --headless --frames "$frames" --dt 0.02 \
   --size 1280x720 --content content/demo --data-dir "$tmp/data" --script "$script" \
-  --frame-times "$tmp/times.txt" >"$tmp/out" 2>&1
+  --frame-times "$tmp/times.txt" "$@" >"$tmp/out" 2>&1
 end=$(date +%s.%N)
 
 python3 - "$tmp/times.txt" "$start" "$end" <<'PY'

@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
@@ -20,7 +21,9 @@ float unit(std::minstd_rand& r) { return float(r() - r.min()) / float(r.max() - 
 
 }  // namespace
 
-ParticleSystem::ParticleSystem() : random_(std::random_device{}()) {}
+// Seeded from the game's random source, so that a run seeded the same
+// (tests, VELMOR_SEED) shows the same particles.
+ParticleSystem::ParticleSystem() : random_(uint32_t(Random::range(1, 0x7fffffff))) {}
 ParticleSystem::~ParticleSystem() = default;
 
 void ParticleSystem::awake() {
@@ -139,9 +142,14 @@ void ParticleSystem::draw(DrawContext& ctx) {
         v[3] = {{c.x - h, c.y + h}, col, {u0, v1}};
     }
     SDL_SetRenderDrawBlendMode(ctx.sdl, SDL_BLENDMODE_BLEND);
-    if (texture)
+    if (texture && ctx.softwareRenderer) {
+        // The software renderer copies each from a picture scaled once to
+        // its size, and can then draw again only the part of the screen a
+        // particle moved over.
+        for (size_t i = 0; i < n; ++i) ctx.drawQuad(*texture, &vertices_[4 * i]);
+    } else if (texture) {
         ctx.drawTriangles(texture, vertices_.data(), int(n * 4), indices_.data(), int(n * 6));
-    else
+    } else
         ctx.drawFlatQuads(vertices_.data(), int(n), indices_.data());
 }
 

@@ -61,6 +61,9 @@ std::unique_ptr<WindowBackend> WindowBackend::create(const WindowOptions& o, std
         error = std::string("cannot make a renderer for the window: ") + SDL_GetError();
         return nullptr;
     }
+    // Anything that happens to the window may cost it its pixels.
+    SDL_AddEventWatch(&WindowBackend::watch, b.get());
+    b->watching_ = true;
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(b->renderer_, &info) == 0)
         logInfo("Render: window ", o.width, "x", o.height, " with the \"", info.name, "\" renderer");
@@ -99,7 +102,18 @@ void WindowBackend::describeScreen() {
     handlerInstalled_ = true;
 }
 
+int WindowBackend::watch(void* self, SDL_Event* e) {
+    auto* b = static_cast<WindowBackend*>(self);
+    if ((e->type == SDL_WINDOWEVENT && e->window.windowID == SDL_GetWindowID(b->window_)) ||
+        e->type == SDL_RENDER_TARGETS_RESET || e->type == SDL_RENDER_DEVICE_RESET)
+        b->lost_ = true;
+    return 0;
+}
+
+bool WindowBackend::pixelsLost() { return lost_.exchange(false); }
+
 WindowBackend::~WindowBackend() {
+    if (watching_) SDL_DelEventWatch(&WindowBackend::watch, this);
     if (handlerInstalled_) Screen::setChangeHandler(nullptr);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);

@@ -3,6 +3,7 @@
 // software one when there is none), or, headless, SDL's software renderer
 // on a surface in memory, which needs no display at all. Each tells Screen
 // the resolutions it offers: the display's modes, or a fixed list headless.
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -10,6 +11,7 @@
 
 struct SDL_Renderer;
 struct SDL_Window;
+union SDL_Event;
 
 namespace eng {
 
@@ -22,6 +24,9 @@ public:
     virtual void outputSize(int& width, int& height) const = 0;
     // Shows the frame drawn since the last call.
     virtual void present() = 0;
+    // True, once, when the output may have lost what was drawn on it since
+    // the last call (a window shown again, resized or its renderer reset).
+    virtual bool pixelsLost() { return false; }
     // A copy of the output as RGBA; null when it cannot be read. In a window
     // this reads the frame being drawn, so call it before present().
     SurfacePtr readPixels() const;
@@ -45,6 +50,7 @@ public:
     SDL_Renderer* renderer() const override { return renderer_; }
     void outputSize(int& width, int& height) const override;
     void present() override;
+    bool pixelsLost() override;
 
     SDL_Window* window() const { return window_; }
     // Shows an error over the window and waits until the player closes it.
@@ -58,11 +64,14 @@ private:
     // Tells Screen the display's modes and carries out the game's changes
     // of resolution on this window.
     void describeScreen();
+    static int watch(void* self, SDL_Event* e);
     SDL_Window* window_ = nullptr;
     bool handlerInstalled_ = false;
     SDL_Renderer* renderer_ = nullptr;
     bool accelerated_ = false;
     bool videoStarted_ = false;
+    bool watching_ = false;
+    std::atomic<bool> lost_{true};
 };
 
 class HeadlessBackend : public RenderBackend {

@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DrawList.h"
 #include "engine/render/Light2D.h"
 #include "engine/render/ScreenOverlay.h"
 #include "engine/render/SortingLayers.h"
@@ -52,7 +53,10 @@ private:
 }  // namespace
 
 RenderSystem::RenderSystem(World& world, std::unique_ptr<RenderBackend> backend)
-    : world_(world), backend_(std::move(backend)), textures_(std::make_unique<TextureCache>(backend_->renderer())) {
+    : world_(world),
+      backend_(std::move(backend)),
+      textures_(std::make_unique<TextureCache>(backend_->renderer())),
+      list_(std::make_unique<DrawList>(backend_->renderer())) {
     SDL_RendererInfo info;
     software_ = SDL_GetRendererInfo(backend_->renderer(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     int w = 1, h = 1;
@@ -111,6 +115,8 @@ void RenderSystem::draw() {
     syncScreen(w, h);
     textures_->purge();
     drawn_ = 0;
+    if (backend_->pixelsLost()) list_->invalidate();
+    list_->begin(w, h, software_ && partial_);
 
     cams_.clear();
     for (Camera* c : Camera::allCameras())
@@ -140,13 +146,14 @@ void RenderSystem::draw() {
     if (!covered) {
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-        SDL_RenderClear(r);
+        list_->clear();
     }
     for (Camera* c : cams_) drawCamera(*c, w, h);
 
     SDL_SetRenderTarget(r, nullptr);
     SDL_RenderSetClipRect(r, nullptr);
     drawScreenPasses(w, h);
+    list_->finish();
 }
 
 void RenderSystem::drawCamera(Camera& cam, int outW, int outH) {
@@ -155,6 +162,8 @@ void RenderSystem::drawCamera(Camera& cam, int outW, int outH) {
     if (const auto& target = cam.targetTexture()) {
         SDL_Texture* tex = textures_->get(*target);
         if (!tex) return;
+        // What is drawn into other pictures is drawn as it goes.
+        list_->stopRecording();
         if (SDL_SetRenderTarget(r, tex) != 0) {
             logError("Render: camera \"", cam.gameObject()->path(), "\" cannot draw into its texture: ", SDL_GetError());
             return;
@@ -176,7 +185,7 @@ void RenderSystem::drawCamera(Camera& cam, int outW, int outH) {
         const SDL_Color bg = toSdl(cam.backgroundColor);
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(r, bg.r, bg.g, bg.b, bg.a);
-        SDL_RenderFillRect(r, &clip);
+        list_->fillRect(&clip);
     }
 
     items_.clear();
@@ -195,7 +204,7 @@ void RenderSystem::drawCamera(Camera& cam, int outW, int outH) {
         return a.creation < b.creation;
     });
 
-    DrawContext ctx{r, textures_.get(), view, software_};
+    DrawContext ctx{r, textures_.get(), view, software_, list_.get()};
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
     for (const Item& it : items_) {
         it.renderer->draw(ctx);
@@ -221,11 +230,11 @@ void RenderSystem::multiplyFill(const SDL_Rect& clip, Vec3 light) {
     if (darker) {
         SDL_SetRenderDrawColor(r, Color::to8(std::min(l[0], 1.0f)), Color::to8(std::min(l[1], 1.0f)),
                                Color::to8(std::min(l[2], 1.0f)), 255);
-        SDL_RenderFillRect(r, &clip);
+        list_->fillRect(&clip);
     }
     if (brighter) {
         SDL_SetRenderDrawColor(r, Color::to8(l[0] - 1), Color::to8(l[1] - 1), Color::to8(l[2] - 1), 0);
-        SDL_RenderFillRect(r, &clip);
+        list_->fillRect(&clip);
     }
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
 }
@@ -252,6 +261,9 @@ void RenderSystem::applyLights(const CameraView& view, const SDL_Rect& clip, SDL
         return;
     }
 
+    // The light map is drawn into while the frame is drawn, and one map
+    // serves every camera: the frame is drawn as it goes from here on.
+    list_->stopRecording();
     // The light map holds half the light, so that it can brighten up to
     // twice; it is drawn at half the size of the picture (light is smooth).
     const int mw = std::max(1, clip.w / 2), mh = std::max(1, clip.h / 2);
@@ -308,13 +320,13 @@ void RenderSystem::applyLights(const CameraView& view, const SDL_Rect& clip, SDL
     SDL_SetRenderTarget(r, target);
     SDL_RenderSetClipRect(r, &clip);
     SDL_SetTextureBlendMode(lightMap_, SDL_BLENDMODE_MUL);
-    SDL_RenderCopy(r, lightMap_, &area, &clip);
+    list_->copy(lightMap_, &area, &clip);
     // The map held half the light.
     multiplyFill(clip, {2, 2, 2});
 }
 
 void RenderSystem::drawScreenPasses(int outW, int outH) {
-    DrawContext ctx{backend_->renderer(), textures_.get(), {}, software_};
+    DrawContext ctx{backend_->renderer(), textures_.get(), {}, software_, list_.get()};
     ctx.view.halfWidth = float(outW) / 2;
     ctx.view.halfHeight = float(outH) / 2;
     ctx.view.position = {ctx.view.halfWidth, ctx.view.halfHeight, 0};

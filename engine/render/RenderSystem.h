@@ -26,13 +26,15 @@ struct SDL_Texture;
 namespace eng {
 
 class Camera;
+class DrawList;
 
 // Something drawn in output pixels over every camera's picture.
 class ScreenPass {
 public:
     virtual ~ScreenPass() = default;
     // ctx.view covers the whole output with one world unit per pixel, origin
-    // at the bottom-left corner.
+    // at the bottom-left corner. It draws through ctx's calls only (see
+    // DrawContext), never on ctx.sdl itself.
     virtual void drawScreen(DrawContext& ctx) = 0;
 };
 
@@ -68,6 +70,13 @@ public:
     // The output as drawn so far (see RenderBackend::readPixels).
     SurfacePtr readPixels() const { return backend_->readPixels(); }
 
+    // With SDL's software renderer a frame draws again only the parts of
+    // the output that changed since the last one (see DrawList.h); off,
+    // every frame is drawn whole. The pixels are the same either way.
+    void setPartialRedraw(bool on) { partial_ = on; }
+    bool partialRedraw() const { return partial_; }
+    const DrawList& drawList() const { return *list_; }
+
     // Renderers drawn in the last frame, over all cameras.
     int drawnLastFrame() const { return drawn_; }
 
@@ -85,6 +94,8 @@ private:
     World& world_;
     std::unique_ptr<RenderBackend> backend_;
     std::unique_ptr<TextureCache> textures_;
+    std::unique_ptr<DrawList> list_;
+    bool partial_ = true;
     struct Pass {
         ScreenPass* pass;
         int order;

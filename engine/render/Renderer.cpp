@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include "engine/core/Log.h"
+#include "engine/render/DrawList.h"
 #include "engine/render/SortingLayers.h"
 #include "engine/render/TextureCache.h"
 #include "engine/render/Texture.h"
@@ -56,6 +57,24 @@ bool anyTurned(const SDL_Vertex* v, const int* idx, int n) {
 }
 }  // namespace
 
+int DrawContext::copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_Rect* dst) {
+    return list ? list->copy(texture, src, dst) : SDL_RenderCopy(sdl, texture, src, dst);
+}
+
+int DrawContext::copyF(SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect* dst) {
+    return list ? list->copyF(texture, src, dst) : SDL_RenderCopyF(sdl, texture, src, dst);
+}
+
+int DrawContext::fillRectF(const SDL_FRect* rect) {
+    return list ? list->fillRectF(rect) : SDL_RenderFillRectF(sdl, rect);
+}
+
+int DrawContext::geometry(SDL_Texture* texture, const SDL_Vertex* vertices, int vertexCount, const int* indices,
+                          int indexCount) {
+    return list ? list->geometry(texture, vertices, vertexCount, indices, indexCount)
+                : SDL_RenderGeometry(sdl, texture, vertices, vertexCount, indices, indexCount);
+}
+
 bool DrawContext::drawTriangles(const Texture* texture, const SDL_Vertex* vertices, int vertexCount,
                                 const int* indices, int indexCount) {
     SDL_Texture* tex = nullptr;
@@ -74,10 +93,26 @@ bool DrawContext::drawTriangles(const Texture* texture, const SDL_Vertex* vertic
         SDL_SetTextureBlendMode(tex, solid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     }
     if (!tex || !softwareRenderer || !anyTurned(vertices, indices, indexCount))
-        return SDL_RenderGeometry(sdl, tex, vertices, vertexCount, indices, indexCount) == 0;
+        return geometry(tex, vertices, vertexCount, indices, indexCount) == 0;
+    // Some are turned (a skeleton's head): the quads among the triangles
+    // that are not go as copies, which cost a fraction of triangles.
+    static const int kQuad[6] = {0, 1, 2, 0, 2, 3};
     bool ok = true;
-    for (int i = 0; i + 2 < indexCount; i += 3)
-        ok = SDL_RenderGeometry(sdl, tex, vertices, vertexCount, indices + i, 3) == 0 && ok;
+    for (int i = 0; i + 2 < indexCount;) {
+        bool inside = i + 5 < indexCount;
+        for (int k = 0; inside && k < 6; ++k) inside = indices[i + k] >= 0 && indices[i + k] < vertexCount;
+        if (inside && indices[i + 3] == indices[i] && indices[i + 4] == indices[i + 2]) {
+            const SDL_Vertex quad[4] = {vertices[indices[i]], vertices[indices[i + 1]], vertices[indices[i + 2]],
+                                        vertices[indices[i + 5]]};
+            if (!anyTurned(quad, kQuad, 6)) {
+                ok = drawQuad(*texture, quad) && ok;
+                i += 6;
+                continue;
+            }
+        }
+        ok = geometry(tex, vertices, vertexCount, indices + i, 3) == 0 && ok;
+        i += 3;
+    }
     return ok;
 }
 
@@ -112,26 +147,30 @@ bool DrawContext::drawFlatQuads(const SDL_Vertex* vertices, int quadCount, const
                 for (int tx = 0; tx < dst.w; tx += texW) {
                     const SDL_Rect part{dst.x + tx, dst.y + ty, std::min(texW, dst.w - tx), std::min(texH, dst.h - ty)};
                     const SDL_Rect src{0, 0, part.w, part.h};
-                    SDL_RenderCopy(sdl, tex, &src, &part);
+                    copy(tex, &src, &part);
                 }
         }
         if (from == quadCount) return true;
     }
-    return SDL_RenderGeometry(sdl, nullptr, vertices + 4 * from, 4 * (quadCount - from), indices,
-                              6 * (quadCount - from)) == 0;
+    return geometry(nullptr, vertices + 4 * from, 4 * (quadCount - from), indices, 6 * (quadCount - from)) == 0;
 }
 
 bool DrawContext::drawQuad(const Texture& texture, const SDL_Vertex c[4]) {
     static const int kQuad[6] = {0, 1, 2, 0, 2, 3};
     auto same = [](float a, float b) { return std::fabs(a - b) < 1e-3f; };
+    // A quad turned by a hair (a body that settled a few hundredths of a
+    // degree off) is drawn upright: its corners are less than half a pixel
+    // from the rectangle's, and triangles cost the software renderer many
+    // times what a copy does.
+    auto near = [](float a, float b) { return std::fabs(a - b) < 0.5f; };
     auto sameColour = [](SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; };
     // Upright: two corners share each x and each y, and the texture runs
     // along the output's axes (possibly mirrored).
-    const bool upright = (same(c[0].position.y, c[1].position.y) && same(c[2].position.y, c[3].position.y) &&
-                          same(c[0].position.x, c[3].position.x) && same(c[1].position.x, c[2].position.x) &&
+    const bool upright = (near(c[0].position.y, c[1].position.y) && near(c[2].position.y, c[3].position.y) &&
+                          near(c[0].position.x, c[3].position.x) && near(c[1].position.x, c[2].position.x) &&
                           same(c[0].tex_coord.y, c[1].tex_coord.y) && same(c[0].tex_coord.x, c[3].tex_coord.x)) ||
-                         (same(c[0].position.x, c[1].position.x) && same(c[2].position.x, c[3].position.x) &&
-                          same(c[0].position.y, c[3].position.y) && same(c[1].position.y, c[2].position.y) &&
+                         (near(c[0].position.x, c[1].position.x) && near(c[2].position.x, c[3].position.x) &&
+                          near(c[0].position.y, c[3].position.y) && near(c[1].position.y, c[2].position.y) &&
                           same(c[0].tex_coord.x, c[1].tex_coord.x) && same(c[0].tex_coord.y, c[3].tex_coord.y));
     const bool oneColour = sameColour(c[0].color, c[1].color) && sameColour(c[0].color, c[2].color) &&
                            sameColour(c[0].color, c[3].color);
@@ -160,6 +199,18 @@ bool DrawContext::drawQuad(const Texture& texture, const SDL_Vertex c[4]) {
         v0 = std::min(v0, p.tex_coord.y);
         v1 = std::max(v1, p.tex_coord.y);
     }
+    // Each edge where its two corners fall on average (the same place for
+    // an upright quad).
+    {
+        float xs[4] = {c[0].position.x, c[1].position.x, c[2].position.x, c[3].position.x};
+        float ys[4] = {c[0].position.y, c[1].position.y, c[2].position.y, c[3].position.y};
+        std::sort(xs, xs + 4);
+        std::sort(ys, ys + 4);
+        x0 = (xs[0] + xs[1]) / 2;
+        x1 = (xs[2] + xs[3]) / 2;
+        y0 = (ys[0] + ys[1]) / 2;
+        y1 = (ys[2] + ys[3]) / 2;
+    }
     // Mirrored when the texture's right edge is at the output's left, or its
     // bottom edge at the top.
     int flip = SDL_FLIP_NONE;
@@ -183,7 +234,7 @@ bool DrawContext::drawQuad(const Texture& texture, const SDL_Vertex c[4]) {
         if (tint) copy = textures->tinted(texture, src, pixels.w, pixels.h, col);
         if (copy) {
             SDL_SetTextureBlendMode(copy, texture.opaque() && col.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-            return SDL_RenderCopy(sdl, copy, nullptr, &pixels) == 0;
+            return this->copy(copy, nullptr, &pixels) == 0;
         }
         if (pixels.w != src.w || pixels.h != src.h) copy = textures->scaled(texture, src, pixels.w, pixels.h);
     }
@@ -191,12 +242,13 @@ bool DrawContext::drawQuad(const Texture& texture, const SDL_Vertex c[4]) {
         SDL_SetTextureBlendMode(copy, texture.opaque() && col.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetTextureColorMod(copy, col.r, col.g, col.b);
         SDL_SetTextureAlphaMod(copy, col.a);
-        return SDL_RenderCopy(sdl, copy, nullptr, &pixels) == 0;
+        return this->copy(copy, nullptr, &pixels) == 0;
     }
     SDL_SetTextureBlendMode(tex, texture.opaque() && col.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
     SDL_SetTextureAlphaMod(tex, col.a);
-    const bool ok = SDL_RenderCopyExF(sdl, tex, &src, &dst, 0, nullptr, SDL_RendererFlip(flip)) == 0;
+    const bool ok = (list ? list->copyExF(tex, &src, &dst, 0, nullptr, SDL_RendererFlip(flip))
+                           : SDL_RenderCopyExF(sdl, tex, &src, &dst, 0, nullptr, SDL_RendererFlip(flip))) == 0;
     // Triangles take their colour from their vertices alone.
     SDL_SetTextureColorMod(tex, 255, 255, 255);
     SDL_SetTextureAlphaMod(tex, 255);

@@ -15,11 +15,15 @@
 
 struct SDL_Renderer;
 struct SDL_Vertex;
+struct SDL_Texture;
+struct SDL_Rect;
+struct SDL_FRect;
 
 namespace eng {
 
 template <typename T>
 class ClassBuilder;
+class DrawList;
 class Texture;
 class TextureCache;
 
@@ -55,6 +59,9 @@ struct CameraView {
 
 // What renderers draw with while one camera draws.
 struct DrawContext {
+    // For the state that draws take (clip, draw colour, blend modes), which
+    // the calls below read when they are made; drawing on it directly would
+    // bypass the list.
     SDL_Renderer* sdl = nullptr;
     TextureCache* textures = nullptr;
     CameraView view;
@@ -62,6 +69,16 @@ struct DrawContext {
     // rectangle as a rectangle copy, which cannot show a picture turned by a
     // quarter; such triangles then go one at a time.
     bool softwareRenderer = false;
+    // Every draw on the output goes through the list (see DrawList.h), by
+    // the calls below; without one they go straight to SDL.
+    DrawList* list = nullptr;
+
+    // SDL's calls of the same names.
+    int copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_Rect* dst);
+    int copyF(SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect* dst);
+    int fillRectF(const SDL_FRect* rect);
+    int geometry(SDL_Texture* texture, const SDL_Vertex* vertices, int vertexCount, const int* indices,
+                 int indexCount);
 
     // Triangles in output pixels; `texture` may be null for plain colours.
     // False when nothing could be drawn (no device texture, bad indices).
@@ -96,6 +113,8 @@ public:
     // World box of what it draws.
     virtual Bounds bounds() const = 0;
     // Draws for one camera; called only when enabled on an active object.
+    // It draws through ctx's calls only, never on ctx.sdl itself: the frame
+    // may be kept and drawn at its end, only where it changed.
     virtual void draw(DrawContext& ctx) = 0;
 
     // Ties in the draw order are broken by this (earlier first).

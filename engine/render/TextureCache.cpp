@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include "engine/core/Log.h"
+#include "engine/render/DrawList.h"
 
 namespace eng {
 
@@ -22,6 +23,11 @@ TextureCache::~TextureCache() {
         if (e.texture) SDL_DestroyTexture(e.texture);
     for (auto& [colour, f] : flats_) SDL_DestroyTexture(f.texture);
     for (auto& [key, c] : scaled_) release(c);
+    for (SDL_Texture* t : retired_) SDL_DestroyTexture(t);
+}
+
+void TextureCache::retire(SDL_Texture* t) {
+    if (t) retired_.push_back(t);
 }
 
 SDL_Texture* TextureCache::scaled(const Texture& t, const SDL_Rect& src, int w, int h) {
@@ -36,6 +42,7 @@ SDL_Texture* TextureCache::scaled(const Texture& t, const SDL_Rect& src, int w, 
     SurfacePtr out = scaledPixels(t, src, w, h);
     SDL_Texture* tex = out ? SDL_CreateTextureFromSurface(renderer_, out.get()) : nullptr;
     if (!tex) return nullptr;
+    DrawList::stamp(tex);
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     Scaled c;
     c.owner = t.weak_from_this();
@@ -85,8 +92,10 @@ SDL_Texture* TextureCache::tinted(const Texture& t, const SDL_Rect& src, int w, 
     }
     SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, out.get());
     if (!tex) return nullptr;
+    DrawList::stamp(tex);
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    if (c.tinted) SDL_DestroyTexture(c.tinted);
+    // The frame being drawn may still draw the old one.
+    if (c.tinted) retire(c.tinted);
     else scaledPixels_ += pixels;
     c.tinted = tex;
     c.tintColour = tint;
@@ -127,11 +136,12 @@ SDL_Texture* TextureCache::flat(uint8_t r, uint8_t g, uint8_t b, int w, int h) {
         SDL_DestroyTexture(f.texture);
         return nullptr;
     }
+    DrawList::stamp(f.texture);
     SDL_SetTextureBlendMode(f.texture, SDL_BLENDMODE_BLEND);
     f.w = w;
     f.h = h;
     if (it != flats_.end()) {
-        SDL_DestroyTexture(it->second.texture);
+        retire(it->second.texture);
         it->second = f;
     } else {
         flats_.emplace(key, f);
@@ -147,6 +157,7 @@ SDL_Texture* TextureCache::get(const Texture& t) {
             e.version = t.version();
             if (!refresh(t, e.texture)) logError("Render: cannot update the texture of ", describe(t), ": ", SDL_GetError());
             else ++uploads_;
+            DrawList::stamp(e.texture);
         }
         return e.texture;
     }
@@ -181,6 +192,8 @@ SDL_Texture* TextureCache::upload(const Texture& t) {
         return nullptr;
     }
     ++uploads_;
+    // A render target's pixels change as cameras draw: it has no stamp.
+    if (!t.isRenderTarget()) DrawList::stamp(tex);
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(tex, t.filterMode == FilterMode::Point ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     return tex;
@@ -201,6 +214,8 @@ bool TextureCache::refresh(const Texture& t, SDL_Texture* tex) {
 }
 
 void TextureCache::purge() {
+    for (SDL_Texture* t : retired_) SDL_DestroyTexture(t);
+    retired_.clear();
     for (auto it = entries_.begin(); it != entries_.end();) {
         if (it->second.owner.expired()) {
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);

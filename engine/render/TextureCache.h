@@ -6,6 +6,7 @@
 #include <memory>
 #include <tuple>
 #include <unordered_map>
+#include <vector>
 
 #include <SDL_pixels.h>
 
@@ -46,7 +47,8 @@ public:
     // and whenever scaled would be.
     SDL_Texture* tinted(const Texture& t, const SDL_Rect& src, int w, int h, SDL_Color tint);
     // Frees the device textures of pictures that no longer exist, and the
-    // flat and scaled pictures not asked for since the last purge.
+    // flat and scaled pictures not asked for since the last purge. Call it
+    // between frames: a frame's draws may be kept until its end.
     void purge();
 
     static constexpr size_t kMaxFlat = 256;
@@ -92,7 +94,11 @@ private:
     // By picture, its version, the part and the size.
     using ScaledKey = std::tuple<uint64_t, uint64_t, int, int, int, int, int, int>;
 
+    // Freed at the next purge: the frame being drawn may still use it.
+    void retire(SDL_Texture* t);
+
     SDL_Renderer* renderer_;
+    std::vector<SDL_Texture*> retired_;
     std::unordered_map<uint64_t, Entry> entries_;
     std::map<ScaledKey, Scaled> scaled_;
     size_t scaledPixels_ = 0;

@@ -125,39 +125,73 @@ void UiSystem::layoutCanvases() {
 
 // --- collecting what the canvases show
 
+uint8_t UiSystem::kindOf(Component* c) const {
+    const ClassInfo* info = c->classInfo();
+    if (info)
+        for (const auto& [cls, kind] : kinds_)
+            if (cls == info) return kind;
+    const uint8_t kind = (dynamic_cast<Canvas*>(c) ? kCanvas : 0) | (dynamic_cast<CanvasGroup*>(c) ? kGroup : 0) |
+                         (dynamic_cast<Mask*>(c) ? kMask : 0) | (dynamic_cast<Graphic*>(c) ? kGraphic : 0);
+    // A class's components are all of its kind; one the registry does not
+    // know is asked each time.
+    if (info) kinds_.emplace_back(info, kind);
+    return kind;
+}
+
+UiSystem::Entry& UiSystem::addEntry(std::vector<Entry>& out) const {
+    Entry& e = out.emplace_back();
+    if (!spareItems_.empty()) {
+        e.items = std::move(spareItems_.back());
+        spareItems_.pop_back();
+        e.items.clear();
+    }
+    return e;
+}
+
 void UiSystem::walk(std::vector<Entry>& out, size_t entry, Transform* t, float alpha, bool blocks, bool clipped,
                     Rect clip, bool isEntryRoot) const {
     GameObject* go = t->gameObject();
     if (!go->activeInHierarchy() || go->destroying()) return;
     Mask* mask = nullptr;
+    bool graphics = false;
     for (auto& c : go->components()) {
         Component* comp = c.get();
-        if (!comp->enabled()) continue;
-        if (auto* cv = dynamic_cast<Canvas*>(comp); cv && !isEntryRoot && cv->overrideSorting) {
-            // A nested canvas with its own sorting is drawn as its own entry.
-            Entry e;
-            e.canvas = cv;
-            e.view = out[entry].view;
-            e.overlay = out[entry].overlay;
-            e.layerRank = SortingLayers::rank(cv->sortingLayerID());
-            e.order = cv->sortingOrder;
-            e.sequence = out.size();
-            out.push_back(std::move(e));
-            walk(out, out.size() - 1, t, alpha, blocks, clipped, clip, true);
-            return;
+        const uint8_t kind = kindOf(comp);
+        graphics = graphics || (kind & kGraphic);
+        if (!kind || !comp->enabled()) continue;
+        if (kind & kCanvas) {
+            auto* cv = static_cast<Canvas*>(comp);
+            if (!isEntryRoot && cv->overrideSorting) {
+                // A nested canvas with its own sorting is drawn as its own entry.
+                const CanvasView view = out[entry].view;
+                const bool overlay = out[entry].overlay;
+                Entry& e = addEntry(out);
+                e.canvas = cv;
+                e.view = view;
+                e.overlay = overlay;
+                e.layerRank = SortingLayers::rank(cv->sortingLayerID());
+                e.order = cv->sortingOrder;
+                e.sequence = out.size() - 1;
+                walk(out, out.size() - 1, t, alpha, blocks, clipped, clip, true);
+                return;
+            }
         }
-        if (auto* g = dynamic_cast<CanvasGroup*>(comp)) {
+        if (kind & kGroup) {
+            auto* g = static_cast<CanvasGroup*>(comp);
             alpha = g->ignoreParentGroups ? g->alpha : alpha * g->alpha;
             blocks = g->ignoreParentGroups ? g->blocksRaycasts : blocks && g->blocksRaycasts;
-        } else if (auto* m = dynamic_cast<Mask*>(comp)) {
-            mask = m;
+        } else if (kind & kMask) {
+            mask = static_cast<Mask*>(comp);
         }
     }
-    for (auto& c : go->components())
-        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->isActiveAndEnabled()) {
-            Item it{g, alpha, blocks, clipped, clip, !(mask && !mask->showMaskGraphic)};
-            out[entry].items.push_back(it);
-        }
+    if (graphics)
+        for (auto& c : go->components())
+            if (kindOf(c.get()) & kGraphic) {
+                auto* g = static_cast<Graphic*>(c.get());
+                if (!g->isActiveAndEnabled()) continue;
+                Item it{g, alpha, blocks, clipped, clip, !(mask && !mask->showMaskGraphic)};
+                out[entry].items.push_back(it);
+            }
     if (mask)
         if (RectTransform* rt = go->getComponent<RectTransform>()) {
             Vec3 w[4];
@@ -178,21 +212,22 @@ void UiSystem::walk(std::vector<Entry>& out, size_t entry, Transform* t, float a
 }
 
 void UiSystem::collect(std::vector<Entry>& out) const {
+    for (Entry& e : out) spareItems_.push_back(std::move(e.items));
     out.clear();
-    std::vector<Canvas*> roots;
+    std::vector<Canvas*>& roots = roots_;
+    roots.clear();
     for (Canvas* c : Canvas::enabledCanvases())
         if (c->gameObject()->world() == &world_ && c->gameObject()->activeInHierarchy() && c->isRootCanvas())
             roots.push_back(c);
     std::sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->creationIndex() < b->creationIndex(); });
     for (Canvas* c : roots) {
-        Entry e;
+        Entry& e = addEntry(out);
         e.canvas = c;
         e.view = c->view();
         e.overlay = c->effectiveMode() == RenderMode::ScreenSpaceOverlay;
         e.layerRank = SortingLayers::rank(c->sortingLayerID());
         e.order = c->sortingOrder;
-        e.sequence = out.size();
-        out.push_back(std::move(e));
+        e.sequence = out.size() - 1;
         walk(out, out.size() - 1, c->transform(), 1, true, false, {}, true);
     }
     std::stable_sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) {
@@ -283,7 +318,7 @@ bool UiSystem::drawFills(DrawContext& ctx) {
         SDL_SetRenderDrawBlendMode(ctx.sdl, col.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(ctx.sdl, col.r, col.g, col.b, col.a);
         const SDL_FRect r{x0, y0, x1 - x0, y1 - y0};
-        SDL_RenderFillRectF(ctx.sdl, &r);
+        ctx.fillRectF(&r);
         ++stats_.batches;
     }
     return true;
@@ -432,7 +467,7 @@ bool UiSystem::blitComposed(DrawContext& ctx, Composed& c, float x0, float y0, f
             SDL_SetTextureBlendMode(t, b == 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             const SDL_Rect sr{0, bands[b], w, bands[b + 1] - bands[b]};
             const SDL_FRect dr{x0, y0 + float(bands[b]), float(w), float(bands[b + 1] - bands[b])};
-            SDL_RenderCopyF(ctx.sdl, t, &sr, &dr);
+            ctx.copyF(t, &sr, &dr);
             ++stats_.batches;
         }
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);

@@ -110,6 +110,17 @@ private:
     EventToken sdlHook_ = 0;
     mutable std::vector<Entry> entries_;
     mutable std::vector<Entry> rayEntries_;
+    // Reused from walk to walk, so that collecting allocates nothing once
+    // warm: the root canvases, and the item lists of entries gone.
+    mutable std::vector<Canvas*> roots_;
+    mutable std::vector<std::vector<Item>> spareItems_;
+    // What each class of component is to the walk (kCanvas, ...), found
+    // once per class.
+    enum : uint8_t { kCanvas = 1, kGroup = 2, kMask = 4, kGraphic = 8 };
+    uint8_t kindOf(Component* c) const;
+    mutable std::vector<std::pair<const ClassInfo*, uint8_t>> kinds_;
+    // A new entry, with an item list from the spares.
+    Entry& addEntry(std::vector<Entry>& out) const;
     int64_t collectedFrame_ = -1;
     DrawStats stats_;
     void setClip(DrawContext& ctx, bool clipped, const SDL_Rect& r);

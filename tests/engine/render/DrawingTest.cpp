@@ -449,7 +449,8 @@ struct RecordingPass : ScreenPass {
         calls->push_back(name);
         // Paint the top-left pixel, so the order shows in the picture too.
         SDL_SetRenderDrawColor(ctx.sdl, name == "under" ? 255 : 0, 0, name == "over" ? 255 : 0, 255);
-        SDL_RenderDrawPoint(ctx.sdl, 0, 0);
+        const SDL_FRect pixel{0, 0, 1, 1};
+        ctx.fillRectF(&pixel);
     }
 };
 

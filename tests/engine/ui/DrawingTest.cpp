@@ -1,12 +1,17 @@
 // What the canvases put on the screen: child order, canvases with their own
 // sorting, overlays over the fades and camera canvases under them, group
-// alpha, masks, nine slices, world canvases and the immediate labels.
+// alpha, masks, nine slices, world canvases and the immediate labels; and
+// the same frames whether only what changed is drawn again or all.
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include "engine/render/Camera.h"
+#include "engine/render/DrawList.h"
 #include "engine/render/ScreenOverlay.h"
 #include "engine/ui/Gui.h"
 #include "engine/ui/Mask.h"
+#include "engine/ui/Text.h"
 #include "tests/engine/ui/UiStage.h"
 
 namespace eng::test {
@@ -160,6 +165,64 @@ TEST(UiDrawing, ImmediateLabelsLastOneFrame) {
     EXPECT_TRUE(Gui::labels().empty());
     px = s.draw();
     EXPECT_EQ(brightIn(px.get(), 20, 20, 60, 40), 0);
+}
+
+// A panel of text and pictures that change one at a time (a text, a
+// button's colour, a group's alpha, a picture moving under a mask, a fade),
+// drawn in two stages: one draws again only what changed, the other every
+// frame whole. Every pixel of every frame is the same.
+TEST(UiDrawing, DrawingOnlyWhatChangedGivesTheSamePixels) {
+    struct Panel {
+        explicit Panel(UiStage& s) {
+            Image* back = s.image("Back", {0, 0}, {380, 260}, {0.2f, 0.15f, 0.3f, 0.9f});
+            text = s.object("Text", {-40, 60}, {260, 80}, back->gameObject())->addComponent<Text>();
+            text->setFontSize(18);
+            text->setText("The stone is cold");
+            button = s.image("Button", {120, -90}, {90, 36}, {0.4f, 0.4f, 0.8f, 1}, back->gameObject());
+            group = s.image("Group", {-120, -90}, {70, 40}, kGreen, back->gameObject())
+                        ->gameObject()
+                        ->addComponent<CanvasGroup>();
+            Image* view = s.image("View", {10, -20}, {60, 40}, kBlue, back->gameObject());
+            view->gameObject()->addComponent<Mask>()->showMaskGraphic = false;
+            moving = s.image("Moving", {0, 0}, {30, 60}, kRed, view->gameObject());
+            fade = s.t.world.createObject("Fade")->addComponent<ScreenOverlay>();
+            fade->color = {0, 0, 0, 0};
+        }
+        void step(int f) {
+            switch (f % 5) {
+                case 0: text->setText(f % 10 ? "The stone is cold" : "Something in it opens its eye"); break;
+                case 1: button->setColor({0.4f, 0.4f + 0.05f * float(f % 7), 0.8f, 1}); break;
+                case 2: group->alpha = 0.2f + 0.1f * float(f % 8); break;
+                case 3: moving->rectTransform()->setAnchoredPosition({float(f % 11) * 3.3f - 15, 0}); break;
+                case 4: break;  // nothing changes
+            }
+            fade->color.a = f >= 20 && f < 24 ? 0.2f * float(f - 19) : 0;
+        }
+        Text* text = nullptr;
+        Image* button = nullptr;
+        CanvasGroup* group = nullptr;
+        Image* moving = nullptr;
+        ScreenOverlay* fade = nullptr;
+    };
+    UiStage part(480, 320, true), whole(480, 320, true);
+    whole.render->setPartialRedraw(false);
+    Panel a(part), b(whole);
+    int partial = 0;
+    for (int f = 0; f < 30; ++f) {
+        a.step(f);
+        b.step(f);
+        part.frame();
+        whole.frame();
+        SurfacePtr pa = part.draw(), pb = whole.draw();
+        ASSERT_TRUE(pa && pb);
+        int differ = 0;
+        for (int y = 0; y < pa->h; ++y)
+            differ += std::memcmp(static_cast<const Uint8*>(pa->pixels) + y * pa->pitch,
+                                  static_cast<const Uint8*>(pb->pixels) + y * pb->pitch, size_t(pa->w) * 4) != 0;
+        ASSERT_EQ(differ, 0) << "rows differ in frame " << f;
+        if (!part.render->drawList().lastWhole()) ++partial;
+    }
+    EXPECT_GT(partial, 15);
 }
 
 }  // namespace

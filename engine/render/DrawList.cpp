@@ -1,0 +1,483 @@
+#include "engine/render/DrawList.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <SDL.h>
+
+namespace eng {
+
+namespace {
+
+uint64_t g_nextStamp = 1;
+
+uint64_t mix(uint64_t h, uint64_t v) {
+    h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    return h * 0xff51afd7ed558ccdull;
+}
+uint64_t bits(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    return u;
+}
+uint64_t bits(double d) {
+    uint64_t u;
+    std::memcpy(&u, &d, 8);
+    return u;
+}
+uint64_t rectBits(const SDL_Rect& r) {
+    return (uint64_t(uint16_t(r.x)) << 48) | (uint64_t(uint16_t(r.y)) << 32) | (uint64_t(uint16_t(r.w)) << 16) |
+           uint16_t(r.h);
+}
+
+bool intersect(const SDL_Rect& a, const SDL_Rect& b, SDL_Rect& out) {
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    out = {x0, y0, x1 - x0, y1 - y0};
+    return out.w > 0 && out.h > 0;
+}
+
+// The pixels a rectangle in floats may reach once SDL has truncated it
+// (and filled at least one pixel), with a pixel to spare.
+SDL_Rect around(float x0, float y0, float x1, float y1) {
+    const float lx = std::floor(std::min(x0, x1)) - 1, ly = std::floor(std::min(y0, y1)) - 1;
+    const float hx = std::ceil(std::max(x0, x1)) + 2, hy = std::ceil(std::max(y0, y1)) + 2;
+    // Far outside the output is as good as at its edge.
+    auto c = [](float v) { return int(std::clamp(v, -1.0e6f, 1.0e6f)); };
+    return {c(lx), c(ly), c(hx) - c(lx), c(hy) - c(ly)};
+}
+
+}  // namespace
+
+void DrawList::stamp(SDL_Texture* texture) {
+    if (texture) SDL_SetTextureUserData(texture, reinterpret_cast<void*>(uintptr_t(g_nextStamp++)));
+}
+
+void DrawList::begin(int width, int height, bool record) {
+    ++frame_;
+    if (width != width_ || height != height_) {
+        width_ = width;
+        height_ = height;
+        cols_ = (width + kTile - 1) / kTile;
+        rows_ = (height + kTile - 1) / kTile;
+        tiles_.assign(size_t(cols_) * size_t(rows_), 0);
+        lastTiles_.assign(tiles_.size(), 0);
+        dirty_.assign(tiles_.size(), 0);
+        valid_ = false;
+    }
+    recording_ = record;
+    if (!record) valid_ = false;
+    cmds_.clear();
+    vertices_.clear();
+    indices_.clear();
+}
+
+bool DrawList::start(Cmd& c, Kind kind, SDL_Texture* texture) {
+    if (!recording_) return false;
+    // Another target than the output: from here on the frame is drawn as
+    // it goes.
+    if (SDL_GetRenderTarget(sdl_)) {
+        stopRecording();
+        return false;
+    }
+    std::memset(&c, 0, sizeof c);
+    c.kind = kind;
+    c.texture = texture;
+    if (SDL_RenderIsClipEnabled(sdl_)) {
+        SDL_RenderGetClipRect(sdl_, &c.clip);
+        c.hasClip = true;
+    }
+    if (texture) {
+        SDL_GetTextureBlendMode(texture, &c.blend);
+        SDL_GetTextureColorMod(texture, &c.r, &c.g, &c.b);
+        SDL_GetTextureAlphaMod(texture, &c.a);
+    } else {
+        SDL_GetRenderDrawBlendMode(sdl_, &c.blend);
+        SDL_GetRenderDrawColor(sdl_, &c.r, &c.g, &c.b, &c.a);
+    }
+    return true;
+}
+
+void DrawList::push(Cmd& c) {
+    const SDL_Rect output{0, 0, width_, height_};
+    // Clearing ignores the clip.
+    if (c.kind == Kind::Clear) c.bounds = output;
+    if (c.kind != Kind::Clear && (!c.hasClip || intersect(c.bounds, c.clip, c.bounds)))
+        intersect(c.bounds, output, c.bounds);
+    if (c.bounds.w <= 0 || c.bounds.h <= 0) c.bounds = {0, 0, 0, 0};
+
+    uint64_t h = mix(uint64_t(c.kind), uint64_t(c.blend));
+    h = mix(h, uint64_t(c.r) << 24 | uint64_t(c.g) << 16 | uint64_t(c.b) << 8 | c.a);
+    h = mix(h, reinterpret_cast<uintptr_t>(c.texture));
+    if (c.texture) {
+        const auto stamp = reinterpret_cast<uintptr_t>(SDL_GetTextureUserData(c.texture));
+        // Pixels that the list cannot follow: changed, as far as it knows.
+        h = mix(h, stamp ? stamp : ~frame_);
+        SDL_ScaleMode scale = SDL_ScaleModeNearest;
+        SDL_GetTextureScaleMode(c.texture, &scale);
+        h = mix(h, uint64_t(scale));
+    }
+    h = mix(h, c.hasSrc ? rectBits(c.src) : 1);
+    h = mix(h, bits(c.dst.x) << 32 | bits(c.dst.y));
+    h = mix(h, bits(c.dst.w) << 32 | bits(c.dst.h));
+    h = mix(h, bits(c.angle));
+    h = mix(h, (bits(c.center.x) << 32 | bits(c.center.y)) ^ uint64_t(c.hasCenter));
+    h = mix(h, uint64_t(c.flip) << 8 | uint64_t(c.hasClip) << 1 | uint64_t(c.hasSrc));
+    h = mix(h, c.hasClip ? rectBits(c.clip) : 0);
+    for (int i = 0; i < c.vertexCount; ++i) {
+        const SDL_Vertex& v = vertices_[size_t(c.firstVertex + i)];
+        h = mix(h, bits(v.position.x) << 32 | bits(v.position.y));
+        h = mix(h, bits(v.tex_coord.x) << 32 | bits(v.tex_coord.y));
+        h = mix(h, uint64_t(v.color.r) << 24 | uint64_t(v.color.g) << 16 | uint64_t(v.color.b) << 8 | v.color.a);
+    }
+    for (int i = 0; i < c.indexCount; ++i) h = mix(h, uint64_t(uint32_t(indices_[size_t(c.firstIndex + i)])));
+    c.hash = h;
+    cmds_.push_back(c);
+}
+
+int DrawList::copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_Rect* dst) {
+    if (!dst) return copyF(texture, src, nullptr);
+    const SDL_FRect f{float(dst->x), float(dst->y), float(dst->w), float(dst->h)};
+    return copyF(texture, src, &f);
+}
+
+int DrawList::copyF(SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect* dst) {
+    Cmd c;
+    if (!texture || !start(c, Kind::Copy, texture)) return SDL_RenderCopyF(sdl_, texture, src, dst);
+    int tw = 0, th = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+    // The part SDL reads: the source within the picture.
+    SDL_Rect real{0, 0, tw, th};
+    if (src) {
+        c.hasSrc = true;
+        c.src = *src;
+        if (!intersect(*src, real, real)) return 0;
+    }
+    if (dst) c.dst = *dst;
+    else c.dst = {0, 0, float(width_), float(height_)};
+    // The software renderer copies a picture at its own size pixel for
+    // pixel; a scaled one is sampled from where its clipped part starts.
+    c.exact = int(c.dst.w) == real.w && int(c.dst.h) == real.h;
+    c.bounds = around(c.dst.x, c.dst.y, c.dst.x + c.dst.w, c.dst.y + c.dst.h);
+    push(c);
+    return 0;
+}
+
+int DrawList::copyExF(SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect* dst, double angle,
+                      const SDL_FPoint* center, SDL_RendererFlip flip) {
+    // Neither turned nor mirrored, it is a plain copy (as SDL takes it).
+    if (flip == SDL_FLIP_NONE && std::fmod(angle, 360.0) == 0) return copyF(texture, src, dst);
+    Cmd c;
+    if (!texture || !start(c, Kind::CopyEx, texture)) return SDL_RenderCopyExF(sdl_, texture, src, dst, angle, center, flip);
+    // No rectangle: the whole output.
+    const SDL_FRect all{0, 0, float(width_), float(height_)};
+    if (!dst) dst = &all;
+    if (src) {
+        c.hasSrc = true;
+        c.src = *src;
+    }
+    c.dst = *dst;
+    c.angle = angle;
+    c.flip = flip;
+    if (center) {
+        c.hasCenter = true;
+        c.center = *center;
+    }
+    if (std::fmod(angle, 360.0) == 0) {
+        c.bounds = around(dst->x, dst->y, dst->x + dst->w, dst->y + dst->h);
+    } else {
+        // Turned about its centre: within the circle through its farthest corner.
+        const float cx = dst->x + (center ? center->x : dst->w / 2), cy = dst->y + (center ? center->y : dst->h / 2);
+        const float rx = std::max(std::fabs(cx - dst->x), std::fabs(dst->x + dst->w - cx));
+        const float ry = std::max(std::fabs(cy - dst->y), std::fabs(dst->y + dst->h - cy));
+        const float rad = std::sqrt(rx * rx + ry * ry);
+        c.bounds = around(cx - rad, cy - rad, cx + rad, cy + rad);
+    }
+    push(c);
+    return 0;
+}
+
+int DrawList::geometry(SDL_Texture* texture, const SDL_Vertex* vertices, int vertexCount, const int* indices,
+                       int indexCount) {
+    Cmd c;
+    if (!start(c, Kind::Geometry, texture) || vertexCount <= 0 || !vertices || indexCount < 0)
+        return SDL_RenderGeometry(sdl_, texture, vertices, vertexCount, indices, indexCount);
+    // Bad indices are SDL's to refuse, as they would be drawn at once.
+    const int n = indices ? indexCount : vertexCount;
+    for (int i = 0; indices && i < indexCount; ++i)
+        if (indices[i] < 0 || indices[i] >= vertexCount) return SDL_SetError("Values of 'indices' out of bounds");
+    if (n % 3 != 0) return SDL_RenderGeometry(sdl_, texture, vertices, vertexCount, indices, indexCount);
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (int i = 0; i < n; ++i) {
+        const SDL_Vertex& v = vertices[indices ? indices[i] : i];
+        if (!std::isfinite(v.position.x) || !std::isfinite(v.position.y)) {
+            x0 = y0 = -1e30f;
+            x1 = y1 = 1e30f;
+            break;
+        }
+        x0 = std::min(x0, v.position.x);
+        y0 = std::min(y0, v.position.y);
+        x1 = std::max(x1, v.position.x);
+        y1 = std::max(y1, v.position.y);
+    }
+    if (n == 0) return 0;
+    c.firstVertex = int(vertices_.size());
+    c.vertexCount = vertexCount;
+    vertices_.insert(vertices_.end(), vertices, vertices + vertexCount);
+    c.firstIndex = int(indices_.size());
+    c.indexCount = indices ? indexCount : 0;
+    if (indices) indices_.insert(indices_.end(), indices, indices + indexCount);
+    c.bounds = around(x0, y0, x1, y1);
+    push(c);
+    return 0;
+}
+
+int DrawList::fillRect(const SDL_Rect* rect) {
+    if (!rect) return fillRectF(nullptr);
+    const SDL_FRect f{float(rect->x), float(rect->y), float(rect->w), float(rect->h)};
+    return fillRectF(&f);
+}
+
+int DrawList::fillRectF(const SDL_FRect* rect) {
+    Cmd c;
+    if (!start(c, Kind::Fill, nullptr)) return SDL_RenderFillRectF(sdl_, rect);
+    c.dst = rect ? *rect : SDL_FRect{0, 0, float(width_), float(height_)};
+    c.bounds = around(c.dst.x, c.dst.y, c.dst.x + c.dst.w, c.dst.y + c.dst.h);
+    c.exact = true;
+    push(c);
+    return 0;
+}
+
+int DrawList::clear() {
+    Cmd c;
+    if (!start(c, Kind::Clear, nullptr)) return SDL_RenderClear(sdl_);
+    c.exact = true;
+    push(c);
+    return 0;
+}
+
+int DrawList::run(const Cmd& c, const SDL_Rect* area) {
+    SDL_Rect clip;
+    if (area) {
+        clip = *area;
+        if (c.kind != Kind::Clear && c.hasClip && !intersect(clip, c.clip, clip)) return 0;
+        SDL_RenderSetClipRect(sdl_, &clip);
+    } else {
+        SDL_RenderSetClipRect(sdl_, c.hasClip ? &c.clip : nullptr);
+    }
+    if (c.texture) {
+        SDL_SetTextureBlendMode(c.texture, c.blend);
+        SDL_SetTextureColorMod(c.texture, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(c.texture, c.a);
+    } else {
+        SDL_SetRenderDrawBlendMode(sdl_, c.kind == Kind::Clear ? SDL_BLENDMODE_NONE : c.blend);
+        SDL_SetRenderDrawColor(sdl_, c.r, c.g, c.b, c.a);
+    }
+    switch (c.kind) {
+        case Kind::Copy: return SDL_RenderCopyF(sdl_, c.texture, c.hasSrc ? &c.src : nullptr, &c.dst);
+        case Kind::CopyEx:
+            return SDL_RenderCopyExF(sdl_, c.texture, c.hasSrc ? &c.src : nullptr, &c.dst, c.angle,
+                                     c.hasCenter ? &c.center : nullptr, c.flip);
+        case Kind::Geometry:
+            return SDL_RenderGeometry(sdl_, c.texture, &vertices_[size_t(c.firstVertex)], c.vertexCount,
+                                      c.indexCount ? &indices_[size_t(c.firstIndex)] : nullptr, c.indexCount);
+        case Kind::Fill: return SDL_RenderFillRectF(sdl_, &c.dst);
+        case Kind::Clear:
+            // Over part of the output, the same pixels as clearing: the
+            // colour written as it is.
+            if (area) return SDL_RenderFillRect(sdl_, &clip);
+            return SDL_RenderClear(sdl_);
+    }
+    return 0;
+}
+
+bool DrawList::coversOutput(const Cmd& c) const {
+    if (c.kind == Kind::Clear) return true;
+    if (c.blend != SDL_BLENDMODE_NONE || !(c.kind == Kind::Fill || (c.kind == Kind::Copy && c.exact))) return false;
+    if (c.hasClip && (c.clip.x > 0 || c.clip.y > 0 || c.clip.x + c.clip.w < width_ || c.clip.y + c.clip.h < height_))
+        return false;
+    // Every pixel of the rectangle SDL writes (corner and size truncated)
+    // is written, whatever was there.
+    const int x = int(c.dst.x), y = int(c.dst.y);
+    return x <= 0 && y <= 0 && x + int(c.dst.w) >= width_ && y + int(c.dst.h) >= height_;
+}
+
+void DrawList::replayWhole(size_t from) {
+    for (size_t i = from; i < cmds_.size(); ++i)
+        if (cmds_[i].bounds.w > 0) run(cmds_[i], nullptr);
+}
+
+void DrawList::restoreTextures() {
+    // Each picture is left as the callers last set it.
+    for (const TextureState& t : textures_) {
+        SDL_SetTextureBlendMode(t.texture, t.blend);
+        SDL_SetTextureColorMod(t.texture, t.r, t.g, t.b);
+        SDL_SetTextureAlphaMod(t.texture, t.a);
+    }
+}
+
+void DrawList::stopRecording() {
+    if (!recording_) return;
+    recording_ = false;
+    valid_ = false;
+    finish();
+}
+
+void DrawList::finish() {
+    bool whole = !recording_ || !valid_;
+    if (!recording_ && cmds_.empty()) {
+        lastWhole_ = true;
+        lastDirty_ = tileCount();
+        return;
+    }
+    // The renderer's state as the frame left it, to leave it so.
+    SDL_Texture* target = SDL_GetRenderTarget(sdl_);
+    const bool clipOn = SDL_RenderIsClipEnabled(sdl_);
+    SDL_Rect clip{};
+    SDL_RenderGetClipRect(sdl_, &clip);
+    SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+    SDL_GetRenderDrawBlendMode(sdl_, &blend);
+    Uint8 r = 0, g = 0, b = 0, a = 0;
+    SDL_GetRenderDrawColor(sdl_, &r, &g, &b, &a);
+    textures_.clear();
+    for (const Cmd& c : cmds_)
+        if (c.texture) textures_.push_back({c.texture, SDL_BLENDMODE_NONE, 0, 0, 0, 0});
+    std::sort(textures_.begin(), textures_.end(),
+              [](const TextureState& x, const TextureState& y) { return x.texture < y.texture; });
+    textures_.erase(std::unique(textures_.begin(), textures_.end(),
+                                [](const TextureState& x, const TextureState& y) { return x.texture == y.texture; }),
+                    textures_.end());
+    for (TextureState& t : textures_) {
+        SDL_GetTextureBlendMode(t.texture, &t.blend);
+        SDL_GetTextureColorMod(t.texture, &t.r, &t.g, &t.b);
+        SDL_GetTextureAlphaMod(t.texture, &t.a);
+    }
+    if (target) SDL_SetRenderTarget(sdl_, nullptr);
+
+    // What is drawn before a call that writes every pixel of the output
+    // (the clear under a room's opaque background) cannot show.
+    size_t from = 0;
+    bool covered = false;
+    for (size_t i = cmds_.size(); i-- > 0;)
+        if (cmds_[i].bounds.w > 0 && coversOutput(cmds_[i])) {
+            from = i;
+            covered = true;
+            break;
+        }
+    // A frame that leaves some pixels as the last one left them depends on
+    // more than its calls: it is drawn whole.
+    if (!covered) whole = true;
+    // Each tile's value sums up, in order, every call that may touch it.
+    std::fill(tiles_.begin(), tiles_.end(), 0x2545f4914f6cdd1dull);
+    for (size_t i = from; i < cmds_.size(); ++i) {
+        const Cmd& c = cmds_[i];
+        if (c.bounds.w <= 0) continue;
+        const int tx0 = c.bounds.x / kTile, tx1 = (c.bounds.x + c.bounds.w - 1) / kTile;
+        const int ty0 = c.bounds.y / kTile, ty1 = (c.bounds.y + c.bounds.h - 1) / kTile;
+        for (int ty = ty0; ty <= ty1; ++ty)
+            for (int tx = tx0; tx <= tx1; ++tx) {
+                uint64_t& t = tiles_[size_t(ty) * size_t(cols_) + size_t(tx)];
+                t = mix(t, c.hash);
+            }
+    }
+    const int total = tileCount();
+    int count = total;
+    if (!whole) {
+        count = 0;
+        for (size_t i = 0; i < tiles_.size(); ++i) {
+            dirty_[i] = tiles_[i] != lastTiles_[i];
+            count += dirty_[i];
+        }
+        // A call that cannot be clipped to a tile is drawn whole, so every
+        // tile it covers is drawn again once one of them is.
+        for (bool grew = true; grew && count * 10 <= total * 6;) {
+            grew = false;
+            for (size_t i = from; i < cmds_.size(); ++i) {
+                const Cmd& c = cmds_[i];
+                if (c.exact || c.bounds.w <= 0) continue;
+                const int tx0 = c.bounds.x / kTile, tx1 = (c.bounds.x + c.bounds.w - 1) / kTile;
+                const int ty0 = c.bounds.y / kTile, ty1 = (c.bounds.y + c.bounds.h - 1) / kTile;
+                bool any = false, all = true;
+                for (int ty = ty0; ty <= ty1; ++ty)
+                    for (int tx = tx0; tx <= tx1; ++tx) {
+                        const bool d = dirty_[size_t(ty) * size_t(cols_) + size_t(tx)];
+                        any = any || d;
+                        all = all && d;
+                    }
+                if (!any || all) continue;
+                for (int ty = ty0; ty <= ty1; ++ty)
+                    for (int tx = tx0; tx <= tx1; ++tx) {
+                        uint8_t& d = dirty_[size_t(ty) * size_t(cols_) + size_t(tx)];
+                        count += !d;
+                        d = 1;
+                    }
+                grew = true;
+            }
+        }
+    }
+    // Most of it changed (a camera moving): drawing it whole costs less.
+    if (whole || count * 10 > total * 6) {
+        replayWhole(from);
+        count = total;
+        lastWhole_ = true;
+    } else if (count > 0) {
+        // Dirty tiles, as rectangles: runs along each row, stacked where the
+        // runs of following rows match.
+        rects_.clear();
+        for (int ty = 0; ty < rows_; ++ty)
+            for (int tx = 0; tx < cols_;) {
+                if (!dirty_[size_t(ty) * size_t(cols_) + size_t(tx)]) {
+                    ++tx;
+                    continue;
+                }
+                int end = tx;
+                while (end < cols_ && dirty_[size_t(ty) * size_t(cols_) + size_t(end)]) ++end;
+                bool joined = false;
+                for (SDL_Rect& rc : rects_)
+                    if (rc.x == tx && rc.w == end - tx && rc.y + rc.h == ty) {
+                        ++rc.h;
+                        joined = true;
+                        break;
+                    }
+                if (!joined) rects_.push_back({tx, ty, end - tx, 1});
+                tx = end;
+            }
+        const SDL_Rect output{0, 0, width_, height_};
+        for (SDL_Rect& rc : rects_) {
+            rc = {rc.x * kTile, rc.y * kTile, rc.w * kTile, rc.h * kTile};
+            intersect(rc, output, rc);
+        }
+        for (size_t i = from; i < cmds_.size(); ++i) {
+            const Cmd& c = cmds_[i];
+            if (c.bounds.w <= 0) continue;
+            if (!c.exact) {
+                const int tx = c.bounds.x / kTile, ty = c.bounds.y / kTile;
+                // All of its tiles or none are drawn again.
+                if (dirty_[size_t(ty) * size_t(cols_) + size_t(tx)]) run(c, nullptr);
+                continue;
+            }
+            SDL_Rect part;
+            for (const SDL_Rect& rc : rects_)
+                if (intersect(rc, c.bounds, part)) run(c, &rc);
+        }
+        lastWhole_ = false;
+    } else {
+        lastWhole_ = false;
+    }
+    lastDirty_ = count;
+    std::swap(tiles_, lastTiles_);
+    valid_ = recording_;
+    recording_ = false;
+    cmds_.clear();
+    vertices_.clear();
+    indices_.clear();
+
+    restoreTextures();
+    if (target) SDL_SetRenderTarget(sdl_, target);
+    SDL_RenderSetClipRect(sdl_, clipOn ? &clip : nullptr);
+    SDL_SetRenderDrawBlendMode(sdl_, blend);
+    SDL_SetRenderDrawColor(sdl_, r, g, b, a);
+}
+
+}  // namespace eng

@@ -1,0 +1,128 @@
+#pragma once
+// Every draw call a frame makes on the output goes through here. With SDL's
+// software renderer most of a frame's time is spent filling pixels that
+// came out the same in the frame before (a still room behind a ghost), and
+// its output keeps its pixels from frame to frame. So the calls are kept,
+// each with the state that drew it (clip, colours, blend modes), and at the
+// end of the frame compared, tile by tile, with the last frame's: only the
+// tiles where something appeared, went, changed or moved in the order are
+// drawn again, with each call clipped to them. The pixels are the same as a
+// whole redraw's:
+//   - a call whose pixels may depend on its clip (a scaled, turned or
+//     mirrored copy, triangles) is never clipped to a tile: once it touches
+//     one that is drawn again, every tile it covers is, and it is drawn
+//     whole;
+//   - a picture whose pixels the list cannot follow (one without a stamp:
+//     render targets, a light map) counts as changed every frame;
+//   - a draw into another target than the output, a new size or invalidate()
+//     draws the frame whole, and so does a frame that does not begin with a
+//     call that writes every pixel (a clear, an opaque full-screen copy):
+//     its pixels would depend on the frame before.
+// Calls before the last one that writes every pixel cannot show, and are
+// not drawn at all (the clear under a room's opaque background).
+// Without recording (another renderer, or turned off) calls go straight to
+// SDL.
+#include <cstdint>
+#include <vector>
+
+#include <SDL_blendmode.h>
+#include <SDL_rect.h>
+#include <SDL_render.h>
+
+namespace eng {
+
+class DrawList {
+public:
+    explicit DrawList(SDL_Renderer* renderer) : sdl_(renderer) {}
+
+    // Side of the tiles compared, in pixels.
+    static constexpr int kTile = 32;
+
+    // Gives `texture` a new stamp: its pixels are new (made or written).
+    // Pictures the list draws without a stamp count as changed every frame.
+    static void stamp(SDL_Texture* texture);
+
+    // Starts a frame on an output of `width` x `height` pixels; it is
+    // recorded when `record` (SDL's software renderer, whose output keeps
+    // its pixels), else drawn at once.
+    void begin(int width, int height, bool record);
+    // Draws what the frame recorded.
+    void finish();
+    // The next frame is drawn whole (the output lost its pixels).
+    void invalidate() { valid_ = false; }
+    // Draws what was recorded so far, then the rest of the frame at once,
+    // and the next frame whole: for a frame that draws into other targets.
+    void stopRecording();
+    bool recording() const { return recording_; }
+
+    // As SDL's calls of the same names, with the renderer's and the
+    // texture's state at the time of the call.
+    int copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_Rect* dst);
+    int copyF(SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect* dst);
+    int copyExF(SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect* dst, double angle,
+                const SDL_FPoint* center, SDL_RendererFlip flip);
+    int geometry(SDL_Texture* texture, const SDL_Vertex* vertices, int vertexCount, const int* indices,
+                 int indexCount);
+    int fillRect(const SDL_Rect* rect);
+    int fillRectF(const SDL_FRect* rect);
+    int clear();
+
+    // What the last finished frame drew: the tiles drawn again and all the
+    // tiles (equal when it was drawn whole).
+    int dirtyTiles() const { return lastDirty_; }
+    int tileCount() const { return cols_ * rows_; }
+    bool lastWhole() const { return lastWhole_; }
+
+private:
+    enum class Kind : uint8_t { Copy, CopyEx, Geometry, Fill, Clear };
+    struct Cmd {
+        Kind kind;
+        bool exact;    // clipping it to a tile leaves its pixels as they were
+        bool hasSrc, hasClip, hasCenter;
+        SDL_Texture* texture;
+        SDL_BlendMode blend;  // the texture's, or the renderer's for fills
+        Uint8 r, g, b, a;     // the texture's modulation, or the fill colour
+        SDL_Rect src;
+        SDL_FRect dst;
+        double angle;
+        SDL_FPoint center;
+        SDL_RendererFlip flip;
+        SDL_Rect clip;
+        int firstVertex, vertexCount, firstIndex, indexCount;
+        SDL_Rect bounds;  // output pixels it may touch (empty: none)
+        uint64_t hash;
+    };
+    // Takes the state common to every call; false when the call is to go
+    // straight to SDL.
+    bool start(Cmd& c, Kind kind, SDL_Texture* texture);
+    void push(Cmd& c);
+    // Draws one call, clipped to `area` (null: its own clip alone).
+    int run(const Cmd& c, const SDL_Rect* area);
+    // Calls from `from` on, each whole.
+    void replayWhole(size_t from = 0);
+    // It writes every pixel of the output, whatever was there.
+    bool coversOutput(const Cmd& c) const;
+    void restoreTextures();
+
+    SDL_Renderer* sdl_;
+    bool recording_ = false;
+    bool valid_ = false;  // the output holds the last frame recorded
+    int width_ = 0, height_ = 0, cols_ = 0, rows_ = 0;
+    uint64_t frame_ = 0;
+    std::vector<Cmd> cmds_;
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+    std::vector<uint64_t> tiles_, lastTiles_;
+    std::vector<uint8_t> dirty_;
+    std::vector<SDL_Rect> rects_, open_;
+    struct TextureState {
+        SDL_Texture* texture;
+        SDL_BlendMode blend;
+        Uint8 r, g, b, a;
+    };
+    std::vector<TextureState> textures_;
+    int lastDirty_ = 0;
+    bool lastWhole_ = true;
+};
+
+}  // namespace eng
