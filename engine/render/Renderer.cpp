@@ -109,6 +109,15 @@ bool DrawContext::drawTriangles(const Texture* texture, const SDL_Vertex* vertic
                 i += 6;
                 continue;
             }
+            // A turned one goes as a copy of itself, drawn once.
+            SDL_Rect at{};
+            if (SDL_Texture* copy = textures->turned(*texture, quad, at)) {
+                SDL_SetTextureColorMod(copy, 255, 255, 255);
+                SDL_SetTextureAlphaMod(copy, 255);
+                ok = this->copy(copy, nullptr, &at) == 0 && ok;
+                i += 6;
+                continue;
+            }
         }
         ok = geometry(tex, vertices, vertexCount, indices + i, 3) == 0 && ok;
         i += 3;

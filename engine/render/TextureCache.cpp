@@ -1,6 +1,8 @@
 #include "engine/render/TextureCache.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <vector>
 
 #include <SDL.h>
@@ -23,6 +25,7 @@ TextureCache::~TextureCache() {
         if (e.texture) SDL_DestroyTexture(e.texture);
     for (auto& [colour, f] : flats_) SDL_DestroyTexture(f.texture);
     for (auto& [key, c] : scaled_) release(c);
+    for (auto& [key, c] : turned_) release(c);
     for (SDL_Texture* t : retired_) SDL_DestroyTexture(t);
 }
 
@@ -213,6 +216,102 @@ bool TextureCache::refresh(const Texture& t, SDL_Texture* tex) {
     return rc == 0;
 }
 
+SDL_Texture* TextureCache::turned(const Texture& t, const SDL_Vertex q[4], SDL_Rect& at) {
+    if (t.isRenderTarget() || t.isStreaming() || !t.pixels()) return nullptr;
+    // A parallelogram: its diagonals share their middle.
+    const float mx = q[0].position.x + q[2].position.x - q[1].position.x - q[3].position.x;
+    const float my = q[0].position.y + q[2].position.y - q[1].position.y - q[3].position.y;
+    if (std::fabs(mx) > 0.05f || std::fabs(my) > 0.05f) return nullptr;
+    for (int i = 1; i < 4; ++i)
+        if (std::memcmp(&q[i].color, &q[0].color, sizeof(SDL_Color)) != 0) return nullptr;
+    float x0 = q[0].position.x, x1 = x0, y0 = q[0].position.y, y1 = y0;
+    for (int i = 1; i < 4; ++i) {
+        x0 = std::min(x0, q[i].position.x);
+        x1 = std::max(x1, q[i].position.x);
+        y0 = std::min(y0, q[i].position.y);
+        y1 = std::max(y1, q[i].position.y);
+    }
+    if (!(x1 - x0 < 4096 && y1 - y0 < 4096)) return nullptr;
+    const int ox = int(std::floor(x0)), oy = int(std::floor(y0));
+    const int w = int(std::ceil(x1)) - ox, h = int(std::ceil(y1)) - oy;
+    if (w < 1 || h < 1 || w * h < kMinTurnedPixels) return nullptr;
+    TurnedKey key{};
+    key[0] = int64_t(t.serial());
+    key[1] = int64_t(t.version());
+    for (int i = 0; i < 4; ++i) {
+        key[2 + 4 * i] = std::lround((q[i].position.x - float(ox)) * 4);
+        key[3 + 4 * i] = std::lround((q[i].position.y - float(oy)) * 4);
+        key[4 + 4 * i] = std::lround(q[i].tex_coord.x * 65536);
+        key[5 + 4 * i] = std::lround(q[i].tex_coord.y * 65536);
+    }
+    const SDL_Color col = q[0].color;
+    key[18] = int64_t(col.r) << 24 | int64_t(col.g) << 16 | int64_t(col.b) << 8 | col.a;
+    at = SDL_Rect{ox, oy, w, h};
+    if (auto it = turned_.find(key); it != turned_.end()) {
+        it->second.used = true;
+        return it->second.texture;
+    }
+    const size_t pixels = size_t(w) * size_t(h);
+    if (scaledPixels_ + pixels > kMaxScaledPixels) return nullptr;
+    // Read in place when it has four bytes a pixel (a picture's atlas may be
+    // large; a copy of it for each pose would cost more than the pose).
+    SDL_Surface* source = t.pixels();
+    SurfacePtr converted;
+    if (source->format->BytesPerPixel != 4 || SDL_MUSTLOCK(source)) {
+        converted.reset(SDL_ConvertSurfaceFormat(source, SDL_PIXELFORMAT_ARGB8888, 0));
+        source = converted.get();
+    }
+    SurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!source || !out) return nullptr;
+    const SDL_PixelFormat& f = *source->format;
+    // The corners as the key holds them, so that every quad of one key
+    // gets the same pixels.
+    float px[4], py[4];
+    for (int i = 0; i < 4; ++i) {
+        px[i] = float(key[2 + 4 * i]) / 4;
+        py[i] = float(key[3 + 4 * i]) / 4;
+    }
+    // Output point = p0 + a (p1 - p0) + b (p3 - p0); (a, b) in [0, 1]^2 inside.
+    const float ax = px[1] - px[0], ay = py[1] - py[0], bx = px[3] - px[0], by = py[3] - py[0];
+    const float det = ax * by - ay * bx;
+    if (std::fabs(det) < 1e-3f) return nullptr;
+    const float tw = float(source->w), th = float(source->h);
+    const float u0 = q[0].tex_coord.x * tw, v0 = q[0].tex_coord.y * th;
+    const float ua = (q[1].tex_coord.x - q[0].tex_coord.x) * tw, va = (q[1].tex_coord.y - q[0].tex_coord.y) * th;
+    const float ub = (q[3].tex_coord.x - q[0].tex_coord.x) * tw, vb = (q[3].tex_coord.y - q[0].tex_coord.y) * th;
+    const uint32_t mr = col.r, mg = col.g, mb = col.b, ma = col.a;
+    for (int y = 0; y < h; ++y) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + y * out->pitch);
+        for (int x = 0; x < w; ++x) {
+            // Pixel centres, as the renderer samples them.
+            const float dx = float(x) + 0.5f - px[0], dy = float(y) + 0.5f - py[0];
+            const float a = (dx * by - dy * bx) / det, b = (ax * dy - ay * dx) / det;
+            if (a < 0 || a >= 1 || b < 0 || b >= 1) {
+                row[x] = 0;
+                continue;
+            }
+            const int sx = std::clamp(int(u0 + a * ua + b * ub), 0, source->w - 1);
+            const int sy = std::clamp(int(v0 + a * va + b * vb), 0, source->h - 1);
+            const uint32_t p =
+                reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(source->pixels) + sy * source->pitch)[sx];
+            const uint32_t pa = f.Amask ? (p & f.Amask) >> f.Ashift : 255;
+            row[x] = ((pa * ma / 255) << 24) | ((((p & f.Rmask) >> f.Rshift) * mr / 255) << 16) |
+                     ((((p & f.Gmask) >> f.Gshift) * mg / 255) << 8) | (((p & f.Bmask) >> f.Bshift) * mb / 255);
+        }
+    }
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, out.get());
+    if (!tex) return nullptr;
+    DrawList::stamp(tex);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    Scaled c;
+    c.owner = t.weak_from_this();
+    c.texture = tex;
+    c.pixels = pixels;
+    scaledPixels_ += pixels;
+    turned_.emplace(key, std::move(c));
+    return tex;
+}
+
 void TextureCache::purge() {
     for (SDL_Texture* t : retired_) SDL_DestroyTexture(t);
     retired_.clear();
@@ -230,6 +329,17 @@ void TextureCache::purge() {
             it = scaled_.erase(it);
         } else {
             it->second.used = false;
+            ++it;
+        }
+    }
+    for (auto it = turned_.begin(); it != turned_.end();) {
+        Scaled& c = it->second;
+        c.idle = c.used ? 0 : c.idle + 1;
+        c.used = false;
+        if (c.idle > kTurnedKeep || c.owner.expired()) {
+            release(c);
+            it = turned_.erase(it);
+        } else {
             ++it;
         }
     }

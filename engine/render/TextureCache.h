@@ -1,6 +1,7 @@
 #pragma once
 // The textures one SDL renderer holds: each picture is uploaded the first
 // time it is drawn and kept until the picture itself is gone.
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include <SDL_pixels.h>
+#include <SDL_render.h>
 
 #include "engine/render/Texture.h"
 
@@ -46,6 +48,21 @@ public:
     // every frame (a fade) keeps modulating the plain copy. Null until then,
     // and whenever scaled would be.
     SDL_Texture* tinted(const Texture& t, const SDL_Rect& src, int w, int h, SDL_Color tint);
+    // A turned quad of a still picture (corners `quad` in output pixels, in
+    // order around it, a parallelogram) drawn once into a picture of the
+    // pixels it covers, with its vertex colour multiplied in, so that the
+    // software renderer copies it instead of filling triangles, which costs
+    // it many times more. `at` receives where the copy goes. The corners
+    // count to a quarter of a pixel from the copy's corner, so a quad that
+    // moves by whole pixels keeps its copy. Null when it cannot be made
+    // (not a parallelogram, moving or streamed pictures, past
+    // kMaxScaledPixels), and for quads under kMinTurnedPixels, which
+    // triangles fill about as fast. Kept kTurnedKeep purges after its last use.
+    SDL_Texture* turned(const Texture& t, const SDL_Vertex quad[4], SDL_Rect& at);
+    static constexpr int kMinTurnedPixels = 1024;
+    // Purges a turned copy outlives its last use: an animation that loops
+    // (a skeleton at rest) asks for the same poses again a few seconds on.
+    static constexpr int kTurnedKeep = 250;
     // Frees the device textures of pictures that no longer exist, and the
     // flat and scaled pictures not asked for since the last purge. Call it
     // between frames: a frame's draws may be kept until its end.
@@ -87,6 +104,7 @@ private:
         SDL_Color tintColour{};
         SDL_Color lastTint{};  // the tint asked for last, and how many times in a row
         int tintAsks = 0;
+        int idle = 0;  // purges since it was last asked for (turned copies)
     };
     // The part `src` of `t`, scaled to w x h, as ARGB; null when it cannot be made.
     SurfacePtr scaledPixels(const Texture& t, const SDL_Rect& src, int w, int h) const;
@@ -101,6 +119,10 @@ private:
     std::vector<SDL_Texture*> retired_;
     std::unordered_map<uint64_t, Entry> entries_;
     std::map<ScaledKey, Scaled> scaled_;
+    // By picture, its version, the corners in quarter pixels from the copy's
+    // corner, the texture coordinates in 1/65536 and the colour.
+    using TurnedKey = std::array<int64_t, 19>;
+    std::map<TurnedKey, Scaled> turned_;
     size_t scaledPixels_ = 0;
     std::unordered_map<uint32_t, Flat> flats_;  // by colour, 0xRRGGBB
     uint64_t uploads_ = 0;

@@ -417,6 +417,91 @@ TEST(ScaledQuadDrawing, CopiesAreKeptWhileAskedForAndHeldWithinTheirBudget) {
     EXPECT_EQ(cache.scaled(*picture, SDL_Rect{0, 0, 0, 8}, 4, 4), nullptr) << "an empty part";
 }
 
+// A picture that changes smoothly across, so that a sampler choosing the
+// next pixel changes the colour a little.
+std::shared_ptr<Texture> smoothTexture(int w, int h, bool opaque) {
+    SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Uint32 px = SDL_MapRGBA(s->format, Uint8(x * 255 / w), Uint8(y * 255 / h), 128,
+                                          opaque ? 255 : Uint8(120 + x * 100 / w));
+            std::memcpy(static_cast<Uint8*>(s->pixels) + y * s->pitch + x * 4, &px, 4);
+        }
+    return Texture::fromSurface(std::move(s));
+}
+
+// A quad of the whole picture turned by `degrees` about (cx, cy), w x h.
+std::array<SDL_Vertex, 4> turnedQuad(float cx, float cy, float w, float h, float degrees, SDL_Color c) {
+    const float r = degrees * 3.14159265f / 180, cs = std::cos(r), sn = std::sin(r);
+    auto at = [&](float x, float y) { return SDL_FPoint{cx + x * cs - y * sn, cy + x * sn + y * cs}; };
+    return {SDL_Vertex{at(-w / 2, -h / 2), c, {0, 0}}, SDL_Vertex{at(w / 2, -h / 2), c, {1, 0}},
+            SDL_Vertex{at(w / 2, h / 2), c, {1, 1}}, SDL_Vertex{at(-w / 2, h / 2), c, {0, 1}}};
+}
+
+TEST(TurnedQuadDrawing, TheSoftwareCopiesOfTurnedQuadsShowWhatTrianglesShow) {
+    const auto opaque = smoothTexture(30, 40, true), seeThrough = smoothTexture(36, 24, false);
+    struct Case {
+        const Texture* picture;
+        float degrees;
+        SDL_Color colour;
+    } cases[] = {
+        {opaque.get(), 17, {255, 255, 255, 255}},
+        {opaque.get(), -4.5f, {255, 255, 255, 255}},
+        {seeThrough.get(), 33, {200, 120, 255, 180}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.degrees);
+        const auto quad = turnedQuad(80.3f, 60.6f, 60, 80, c.degrees, c.colour);
+        static const int kQuad[6] = {0, 1, 2, 0, 2, 3};
+        SurfacePtr triangles = drawnOnSoftware([&](DrawContext& ctx, TextureCache&) {
+            ctx.softwareRenderer = false;
+            EXPECT_TRUE(ctx.drawTriangles(c.picture, quad.data(), 4, kQuad, 6));
+        });
+        SurfacePtr copied = drawnOnSoftware([&](DrawContext& ctx, TextureCache& cache) {
+            SDL_Rect at{};
+            EXPECT_NE(cache.turned(*c.picture, quad.data(), at), nullptr);
+            EXPECT_TRUE(ctx.drawTriangles(c.picture, quad.data(), 4, kQuad, 6));
+        });
+        ASSERT_TRUE(triangles && copied);
+        // The two samplers may pick the picture's next pixel (a step of at
+        // most 12 in a channel here), and the edges' pixels may fall either
+        // way: no more than the edges may differ by more.
+        const auto [count, largest] = difference(triangles.get(), copied.get(), 16);
+        EXPECT_LT(count, 2 * (60 + 80)) << "largest difference " << largest;
+
+        EXPECT_GT(difference(triangles.get(), drawnOnSoftware([](DrawContext&, TextureCache&) {}).get(), 2).first, 2000)
+            << "the quad drew something";
+    }
+}
+
+TEST(TurnedQuadDrawing, CopiesFollowWholePixelMovesAndOutliveABriefRest) {
+    std::string error;
+    auto backend = HeadlessBackend::create(64, 64, error);
+    ASSERT_TRUE(backend) << error;
+    TextureCache cache(backend->renderer());
+    auto picture = gradientTexture(16, 16, true);
+    const SDL_Color white{255, 255, 255, 255};
+    SDL_Rect at{}, moved{};
+    auto quad = turnedQuad(30.3f, 30.6f, 40, 40, 12, white);
+    SDL_Texture* copy = cache.turned(*picture, quad.data(), at);
+    ASSERT_NE(copy, nullptr);
+    for (SDL_Vertex& v : quad) v.position.x += 3;
+    EXPECT_EQ(cache.turned(*picture, quad.data(), moved), copy) << "three pixels on, the same pixels";
+    EXPECT_EQ(moved.x, at.x + 3);
+    EXPECT_EQ(moved.y, at.y);
+    for (int i = 0; i < TextureCache::kTurnedKeep; ++i) cache.purge();
+    EXPECT_EQ(cache.turned(*picture, quad.data(), moved), copy) << "kept while the pose may come back";
+    for (int i = 0; i <= TextureCache::kTurnedKeep + 1; ++i) cache.purge();
+    SDL_Rect again{};
+    EXPECT_NE(cache.turned(*picture, quad.data(), again), nullptr) << "made again";
+    // Not a parallelogram, or too small to be worth a copy: triangles.
+    auto bent = quad;
+    bent[2].position.x += 4;
+    EXPECT_EQ(cache.turned(*picture, bent.data(), again), nullptr);
+    auto small = turnedQuad(30, 30, 8, 8, 12, white);
+    EXPECT_EQ(cache.turned(*picture, small.data(), again), nullptr);
+}
+
 TEST(Overlay, CoversEveryCameraAndBlends) {
     RenderStage s;
     s.camera->rect = {0, 0, 0.5f, 1};
