@@ -43,17 +43,22 @@ SDL_Texture* TextureCache::scaled(const Texture& t, const SDL_Rect& src, int w, 
     const size_t pixels = size_t(w) * size_t(h);
     if (scaledPixels_ + pixels > kMaxScaledPixels) return nullptr;
     SurfacePtr out = scaledPixels(t, src, w, h);
-    SDL_Texture* tex = out ? SDL_CreateTextureFromSurface(renderer_, out.get()) : nullptr;
-    if (!tex) return nullptr;
+    Scaled c = keep(t, out.get(), pixels);
+    if (!c.texture) return nullptr;
+    return scaled_.emplace(key, std::move(c)).first->second.texture;
+}
+
+TextureCache::Scaled TextureCache::keep(const Texture& t, SDL_Surface* pixels, size_t count) {
+    Scaled c;
+    SDL_Texture* tex = pixels ? SDL_CreateTextureFromSurface(renderer_, pixels) : nullptr;
+    if (!tex) return c;
     DrawList::stamp(tex);
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    Scaled c;
     c.owner = t.weak_from_this();
     c.texture = tex;
-    c.pixels = pixels;
-    scaledPixels_ += pixels;
-    scaled_.emplace(key, std::move(c));
-    return tex;
+    c.pixels = count;
+    scaledPixels_ += count;
+    return c;
 }
 
 SurfacePtr TextureCache::scaledPixels(const Texture& t, const SDL_Rect& src, int w, int h) const {
@@ -299,17 +304,9 @@ SDL_Texture* TextureCache::turned(const Texture& t, const SDL_Vertex q[4], SDL_R
                      ((((p & f.Gmask) >> f.Gshift) * mg / 255) << 8) | (((p & f.Bmask) >> f.Bshift) * mb / 255);
         }
     }
-    SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, out.get());
-    if (!tex) return nullptr;
-    DrawList::stamp(tex);
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    Scaled c;
-    c.owner = t.weak_from_this();
-    c.texture = tex;
-    c.pixels = pixels;
-    scaledPixels_ += pixels;
-    turned_.emplace(key, std::move(c));
-    return tex;
+    Scaled c = keep(t, out.get(), pixels);
+    if (!c.texture) return nullptr;
+    return turned_.emplace(key, std::move(c)).first->second.texture;
 }
 
 void TextureCache::purge() {

@@ -109,6 +109,9 @@ private:
     // The part `src` of `t`, scaled to w x h, as ARGB; null when it cannot be made.
     SurfacePtr scaledPixels(const Texture& t, const SDL_Rect& src, int w, int h) const;
     void release(Scaled& c);
+    // A device texture of `pixels` (count of them) for `t`, counted in the
+    // budget; no texture when it cannot be made.
+    Scaled keep(const Texture& t, SDL_Surface* pixels, size_t count);
     // By picture, its version, the part and the size.
     using ScaledKey = std::tuple<uint64_t, uint64_t, int, int, int, int, int, int>;
 
