@@ -33,17 +33,4 @@ SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$build/velmor" --headless --frames 
   --frame-times "$tmp/times.txt" "$@" >"$tmp/out" 2>&1
 end=$(date +%s.%N)
 
-python3 - "$tmp/times.txt" "$start" "$end" <<'PY'
-import sys
-times = {}
-for line in open(sys.argv[1]):
-    ms, scene = line.split()
-    times.setdefault(scene, []).append(float(ms))
-def pct(v, p):
-    v = sorted(v)
-    return v[min(len(v) - 1, int(p / 100 * len(v)))]
-print("whole run: %d frames in %.2f s of wall time" % (sum(map(len, times.values())), float(sys.argv[3]) - float(sys.argv[2])))
-print("%-22s %7s %11s %11s" % ("scene", "frames", "median ms", "p99 ms"))
-for scene, v in times.items():
-    print("%-22s %7d %11.3f %11.3f" % (scene, len(v), pct(v, 50), pct(v, 99)))
-PY
+python3 bench/frame_table.py "$tmp/times.txt" "$start" "$end"
