@@ -284,13 +284,16 @@ TEST(FlatQuadDrawing, QuadsBeyondThePicturesHeldStillDraw) {
     EXPECT_EQ(difference(triangles.get(), copies.get(), 2).first, 0);
 }
 
-// A picture whose every pixel differs from its neighbours.
-std::shared_ptr<Texture> gradientTexture(int w, int h, bool opaque) {
+// A picture whose every pixel differs from its neighbours; `smooth`, only a
+// little from them, so that a sampler choosing the next pixel changes the
+// colour a little.
+std::shared_ptr<Texture> gradientTexture(int w, int h, bool opaque, bool smooth = false) {
     SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32));
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const Uint32 px = SDL_MapRGBA(s->format, Uint8(x * 255 / w), Uint8(y * 255 / h), Uint8((x * 7 + y * 13) % 256),
-                                          opaque ? 255 : Uint8(60 + (x + y) % 190));
+            const Uint8 b = smooth ? 128 : Uint8((x * 7 + y * 13) % 256);
+            const Uint8 a = opaque ? 255 : smooth ? Uint8(120 + x * 100 / w) : Uint8(60 + (x + y) % 190);
+            const Uint32 px = SDL_MapRGBA(s->format, Uint8(x * 255 / w), Uint8(y * 255 / h), b, a);
             std::memcpy(static_cast<Uint8*>(s->pixels) + y * s->pitch + x * 4, &px, 4);
         }
     return Texture::fromSurface(std::move(s));
@@ -417,19 +420,6 @@ TEST(ScaledQuadDrawing, CopiesAreKeptWhileAskedForAndHeldWithinTheirBudget) {
     EXPECT_EQ(cache.scaled(*picture, SDL_Rect{0, 0, 0, 8}, 4, 4), nullptr) << "an empty part";
 }
 
-// A picture that changes smoothly across, so that a sampler choosing the
-// next pixel changes the colour a little.
-std::shared_ptr<Texture> smoothTexture(int w, int h, bool opaque) {
-    SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32));
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const Uint32 px = SDL_MapRGBA(s->format, Uint8(x * 255 / w), Uint8(y * 255 / h), 128,
-                                          opaque ? 255 : Uint8(120 + x * 100 / w));
-            std::memcpy(static_cast<Uint8*>(s->pixels) + y * s->pitch + x * 4, &px, 4);
-        }
-    return Texture::fromSurface(std::move(s));
-}
-
 // A quad of the whole picture turned by `degrees` about (cx, cy), w x h.
 std::array<SDL_Vertex, 4> turnedQuad(float cx, float cy, float w, float h, float degrees, SDL_Color c) {
     const float r = degrees * 3.14159265f / 180, cs = std::cos(r), sn = std::sin(r);
@@ -439,7 +429,7 @@ std::array<SDL_Vertex, 4> turnedQuad(float cx, float cy, float w, float h, float
 }
 
 TEST(TurnedQuadDrawing, TheSoftwareCopiesOfTurnedQuadsShowWhatTrianglesShow) {
-    const auto opaque = smoothTexture(30, 40, true), seeThrough = smoothTexture(36, 24, false);
+    const auto opaque = gradientTexture(30, 40, true, true), seeThrough = gradientTexture(36, 24, false, true);
     struct Case {
         const Texture* picture;
         float degrees;
@@ -468,7 +458,6 @@ TEST(TurnedQuadDrawing, TheSoftwareCopiesOfTurnedQuadsShowWhatTrianglesShow) {
         // way: no more than the edges may differ by more.
         const auto [count, largest] = difference(triangles.get(), copied.get(), 16);
         EXPECT_LT(count, 2 * (60 + 80)) << "largest difference " << largest;
-
         EXPECT_GT(difference(triangles.get(), drawnOnSoftware([](DrawContext&, TextureCache&) {}).get(), 2).first, 2000)
             << "the quad drew something";
     }
