@@ -5,15 +5,9 @@
 # Checks the screens opened and closed, that the crafted entry was refused,
 # and the pictures. Pictures are kept in $VELMOR_SHOTS when it is set.
 set -u
-velmor=$1
-src=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-shots=${VELMOR_SHOTS:-$tmp/shots}
-mkdir -p "$shots" "$tmp/data"
-save_tool=$(dirname "$velmor")/velmor-save
-fail=0
-source "$src/tests/e2e/lib.sh"
+source "$(dirname "$0")/lib.sh"
+setup "$@"
+mkdir -p "$tmp/data"
 
 cat > "$tmp/save.json" <<'JSON'
 {"curLevel": "01_01_hall", "version": 0, "rooms": ["00_01_depart", "01_01_hall"],

@@ -5,16 +5,10 @@
 # hall's notice makes the feather blink three times and shows the journal
 # tutorial once. Pictures are kept in $VELMOR_SHOTS when it is set.
 set -u
-velmor=$1
-src=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-shots=${VELMOR_SHOTS:-$tmp/shots}
-mkdir -p "$shots" "$tmp/data"
-save_tool=$(dirname "$velmor")/velmor-save
+source "$(dirname "$0")/lib.sh"
+setup "$@"
+mkdir -p "$tmp/data"
 script=$src/tests/e2e/journal.script
-fail=0
-source "$src/tests/e2e/lib.sh"
 
 cat > "$tmp/save.json" <<'J'
 {"curLevel": "01_01_hall", "version": 10, "rooms": ["00_01_depart", "01_01_hall", "01_09_remise"], "codex": [],

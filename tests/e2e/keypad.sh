@@ -4,16 +4,10 @@
 # keypad's and the piano's enigmas in the saved game the run wrote. Pictures are kept in
 # $VELMOR_SHOTS when it is set.
 set -u
-velmor=$1
-src=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-shots=${VELMOR_SHOTS:-$tmp/shots}
-mkdir -p "$shots" "$tmp/data"
-save_tool=$(dirname "$velmor")/velmor-save
+source "$(dirname "$0")/lib.sh"
+setup "$@"
+mkdir -p "$tmp/data"
 script=$src/tests/e2e/keypad.script
-fail=0
-source "$src/tests/e2e/lib.sh"
 
 "$save_tool" build save "$src/tests/e2e/keypad-save.json" "$tmp/data/USER_saveFile.json" >/dev/null \
   || { echo "FAIL: the save could not be built"; exit 1; }

@@ -1,5 +1,20 @@
-# Shared by the end-to-end scripts; they set velmor, src, tmp, shots and fail,
-# and keep the pictures a run took in the array `pictures`.
+# Shared by the end-to-end scripts, which keep the pictures a run took in the
+# array `pictures`.
+
+# setup VELMOR SOURCE: the runner and the source tree the script was given;
+# a temporary folder `tmp` removed on exit; `shots`, where pictures go
+# ($VELMOR_SHOTS when set); `save_tool`, the saved-game tool beside the
+# runner; and `fail`, 0 until a check fails.
+setup() {
+  velmor=$1
+  src=$2
+  tmp=$(mktemp -d)
+  trap 'rm -rf "$tmp"' EXIT
+  shots=${VELMOR_SHOTS:-$tmp/shots}
+  mkdir -p "$shots"
+  save_tool=$(dirname "$velmor")/velmor-save
+  fail=0
+}
 
 # play SCRIPT DATA NAME [RUN]: runs SCRIPT headless on the demo pack for its
 # "# frames N" frames with the data folder DATA, writing the pictures of its

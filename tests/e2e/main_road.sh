@@ -6,17 +6,10 @@
 # the room and the lantern came back, and no scene plays twice.
 # Pictures are kept in $VELMOR_SHOTS when it is set.
 set -u
-velmor=$1
-src=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-shots=${VELMOR_SHOTS:-$tmp/shots}
-mkdir -p "$shots"
+source "$(dirname "$0")/lib.sh"
+setup "$@"
 build=$(dirname "$velmor")
-save_tool=$build/velmor-save
-fail=0
 
-source "$src/tests/e2e/lib.sh"
 
 scenes() { grep -oE 'Scene "[^"]+" loaded' "$tmp/$1.log" | sed 's/Scene "\(.*\)" loaded/\1/' | tr '\n' ' '; }
 

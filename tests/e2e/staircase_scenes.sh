@@ -7,16 +7,10 @@
 # scenes, the endings' enigmas and no more. Pictures are kept in
 # $VELMOR_SHOTS when it is set.
 set -u
-velmor=$1
-src=$2
+source "$(dirname "$0")/lib.sh"
+setup "$@"
 here=$(dirname "$0")
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-shots=${VELMOR_SHOTS:-$tmp/shots}
-mkdir -p "$shots"
-save_tool=$(dirname "$velmor")/velmor-save
 script=$src/tests/e2e/staircase-scenes.script
-fail=0
 
 # save NAME ENIGMAS CUTSCENES: a saved game in the staircase.
 save() {

@@ -11,14 +11,8 @@
 # Each run's pictures are checked (not one colour, each new); they are kept
 # in $VELMOR_SHOTS when it is set.
 set -u
-velmor=$1
-src=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-shots=${VELMOR_SHOTS:-$tmp/shots}
-mkdir -p "$shots"
-save_tool=$(dirname "$velmor")/velmor-save
-fail=0
+source "$(dirname "$0")/lib.sh"
+setup "$@"
 scenes() { grep -oE 'Scene "[^"]+" loaded' "$1" | sed 's/Scene "\(.*\)" loaded/\1/' | tr '\n' ' '; }
 
 # --- the pad

@@ -6,15 +6,8 @@
 # and the saved game it wrote are checked. Pictures are kept in $VELMOR_SHOTS
 # when it is set.
 set -u
-velmor=$1
-src=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-shots=${VELMOR_SHOTS:-$tmp/shots}
-mkdir -p "$shots"
-save_tool=$(dirname "$velmor")/velmor-save
-fail=0
-source "$src/tests/e2e/lib.sh"
+source "$(dirname "$0")/lib.sh"
+setup "$@"
 pictures=()
 
 # run NAME EXPECTED: plays tests/e2e/word-lock-NAME.script from the save and
