@@ -517,6 +517,9 @@ void PosessibleComponent::EndAnimUnpossess() {
 }
 
 void PosessibleComponent::directUnpossess() {
+    // Called off in flight, the possession leaves the ghost steered to where
+    // the object stood unless it is given back to the cursor.
+    const bool inFlight = animPossess || finAnimPossess;
     if (eng::Rigidbody2D* b = body.get()) b->setVelocity({});
     enableDisable(1);
     setOwnColliderEnabled(true);
@@ -537,6 +540,27 @@ void PosessibleComponent::directUnpossess() {
     possessor.reset();
     echelle = roomScale();
     if (g) g->resizeGhost(echelle);
+    if (inFlight) freeGhostSteering(g);
+}
+
+void PosessibleComponent::onDestroy() {
+    const std::string key = lockKey();
+    // Only the locks held are released: a player-control call sets the
+    // cursor's mode even when it changes nothing. A level change empties the
+    // locks a few frames before the room goes, and an animation still
+    // running takes its own again meanwhile. The ghost, when it stays, gets
+    // back what carrying took by itself (PossessorComponent).
+    auto held = [&key](const std::vector<std::string>& list) { return contains(list, key); };
+    if (held(Utils::callersPlayer)) Utils::enableDisablePlayerControl(false, key);
+    if (held(Utils::callersScroll)) Utils::enableDisableScrolling(false, key);
+    if (held(Utils::callersObject) || held(Utils::callersPortal)) enableDisable(1);
+}
+
+void PosessibleComponent::freeGhostSteering(GhostieComponent* g) {
+    if (!g) return;
+    g->isTargetLocked = false;
+    g->Astar = true;
+    g->resetTarget();
 }
 
 void PosessibleComponent::enableDisable(int mode) {

@@ -137,10 +137,16 @@ public:
     float TargetAngle() const { return targetAngle; }
     // The tutorial box that showed the first-possession tutorial, or null.
     eng::Component* TutoBox() const;
+    // The ghost that a possession steered follows the cursor again, on the
+    // room's paths (null: nothing).
+    static void freeGhostSteering(GhostieComponent* g);
 
     void awake() override;
     void start() override;
     void update() override;
+    // Releases the locks the object still holds (destroyed by other code
+    // during an animation, or a level change that the animation outlived).
+    void onDestroy() override;
     void onTriggerEnter2D(eng::Collider2D* other) override;
 
 protected:

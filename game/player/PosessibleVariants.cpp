@@ -231,6 +231,13 @@ void PosessibleBranchComponent::EndAnimUnpossess() {
     if (b) b->setKinematic(false);
 }
 
+void PosessibleBranchComponent::onDestroy() {
+    CheckDisableStuffAround(false);
+    PossessorComponent* p = possessor.get();
+    if (p && p->Possessed() == this && !p->gameObject()->destroying()) freeGhost();
+    BigPosessibleComponent::onDestroy();
+}
+
 void PosessibleBranchComponent::directUnpossess() {
     CheckDisableStuffAround(false);
     BigPosessibleComponent::directUnpossess();
@@ -284,6 +291,13 @@ void PosessiblePowerComponent::start() {
     if (EnigmaComponent* e = enigma.get(); e && e->trigger) eng::destroy(gameObject());
 }
 
+void PosessiblePowerComponent::RunPosses() {
+    // Possessed again while it fades, it would hide the ghost and hold its
+    // locks with no animation left to give them back.
+    if (finished_) return;
+    PosessibleComponent::RunPosses();
+}
+
 void PosessiblePowerComponent::update() {
     if (!possessor || finished_) return;
     for (eng::GameObject* bar : gameObject()->world()->findGameObjectsWithTag("ActionBar")) eng::destroy(bar);
@@ -331,6 +345,8 @@ void PosessiblePowerComponent::showDescPower() {
 void PosessiblePowerComponent::FinAnim() {
     if (finished_) return;
     finished_ = true;
+    // The action bar offers no Possess on the fading shrine.
+    possesDisabled = true;
     GhostieComponent* g = Ghost();
     if (g) {
         if (!grantPower(*g, enigmaName))

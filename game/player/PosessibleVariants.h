@@ -52,6 +52,9 @@ public:
     void directUnpossess() override;
     void start() override;
     void update() override;
+    // Destroyed by other code while it holds the ghost: the ghost and the
+    // room's objects and portals are let go.
+    void onDestroy() override;
 
 protected:
     void PreUpdateRoutine() override;
@@ -103,6 +106,8 @@ public:
 
     bool DescriptionShown() const { return isEndingText; }
 
+    // Refused once the power is granted: the shrine only fades away then.
+    void RunPosses() override;
     void start() override;
     void update() override;
 

@@ -9,10 +9,12 @@
 #include "engine/scene/Registry.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
+#include "game/core/LevelInfo.h"
 #include "game/core/VelmorComponent.h"
 #include "game/enigmas/EnigmaComponent.h"
 #include "game/enigmas/PortalComponent.h"
 #include "game/player/CursorScript.h"
+#include "game/player/GhostieComponent.h"
 #include "game/player/InputManager.h"
 #include "game/player/TouchInput.h"
 
@@ -71,13 +73,34 @@ bool PossessorComponent::Possess(PosessibleComponent* component) {
 bool PossessorComponent::Unpossess() {
     showPossessionHint(false);
     if (!possessed) return false;
-    isPossesing = false;
     possessed.reset();
+    endCarrying();
+    return true;
+}
+
+void PossessorComponent::endCarrying() {
+    isPossesing = false;
     for (auto& box : portalToEnable)
         if (eng::BoxCollider2D* b = box.get()) b->setEnabled(true);
     AStarScan(false);
     setGhostSpriteShown(true);
-    return true;
+}
+
+void PossessorComponent::update() {
+    if (!isPossesing || possessed) return;
+    // Nothing let go of it: the ghost would stay hidden, shrunk and shut
+    // out of the portals closed for carrying.
+    eng::logInfo("PossessorComponent: the carried object is gone; the ghost carries nothing");
+    showPossessionHint(false);
+    endCarrying();
+    if (auto* g = gameObject()->getComponent<GhostieComponent>()) {
+        eng::GameObject* room = eng::find("_controller");
+        auto* info = room ? room->getComponent<LevelInfo>() : nullptr;
+        g->resizeGhost(info ? info->echelleGhost : 1.0f);
+        // A heavy object's hold on a weak ghost went with it.
+        g->blockTranslate = false;
+        PosessibleComponent::freeGhostSteering(g);
+    }
 }
 
 void PossessorComponent::addPortalToEnabled(eng::BoxCollider2D* portal) {

@@ -60,6 +60,9 @@ public:
     const std::vector<eng::Ref<eng::BoxCollider2D>>& PortalsToEnable() const { return portalToEnable; }
 
     void start() override;
+    // The carried object destroyed by other code: the ghost gets back what
+    // carrying took (its sprite, size, portals, grid and steering).
+    void update() override;
     void onDestroy() override;
 
 protected:
@@ -69,4 +72,6 @@ protected:
 private:
     void OnPointerDown();
     void setGhostSpriteShown(bool shown);
+    // What ends any carrying, once `possessed` is forgotten.
+    void endCarrying();
 };

@@ -208,4 +208,47 @@ TEST_F(SavedObjectsTest, ACarriedObjectCrossesTheLevelChangeAndIsPossessedAgainT
     }
 }
 
+
+// A level change while the carried object is still flying in or being
+// dropped: the animation goes on in the frames between the change's reset of
+// the locks and the next scene, and what it takes then must not outlive the
+// room.
+struct LevelChangeMidAnimation : SavedObjectsTest, ::testing::WithParamInterface<bool> {};
+
+TEST_P(LevelChangeMidAnimation, LeavesNoLockInTheNextRoom) {
+    const bool dropping = GetParam();
+    enter(kCellar);
+    auto* possessor = t.world.findWithTag("Player")->getComponent<PossessorComponent>();
+    auto* lamp = t.find("lamp")->getComponent<PosessibleComponent>();
+    lamp->RunPosses();
+    t.frames(5);
+    if (dropping) {
+        for (int i = 0; i < 200 && (lamp->animPossess || lamp->finAnimPossess); ++i) t.frames(1);
+        lamp->RemovePossessor();
+        t.frames(5);
+        ASSERT_TRUE(lamp->animUnPossess);
+    } else {
+        ASSERT_TRUE(lamp->animPossess);
+    }
+    ASSERT_EQ(possessor->Possessed(), lamp);
+
+    gs->GoToLevel(kAttic);
+    ASSERT_TRUE(runUntilScene(kAttic, 200));
+    t.frames(3);
+    EXPECT_TRUE(Utils::callersScroll.empty());
+    EXPECT_TRUE(Utils::callersPlayer.empty());
+    EXPECT_TRUE(Utils::callersPortal.empty());
+    EXPECT_TRUE(Utils::callersObject.empty());
+    EXPECT_FALSE(gs->disableScrolling) << "the attic scrolls";
+    eng::GameObject* ghost = t.world.findWithTag("Player");
+    EXPECT_FALSE(ghost->getComponent<GhostieComponent>()->disabled);
+    auto lamps = named("lamp");
+    ASSERT_EQ(lamps.size(), 1u);
+    EXPECT_EQ(ghost->getComponent<PossessorComponent>()->Possessed(), lamps[0]->getComponent<PosessibleComponent>())
+        << "carried on into the attic";
+}
+
+INSTANTIATE_TEST_SUITE_P(PossessingOrDropping, LevelChangeMidAnimation, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Dropping" : "Possessing"; });
+
 }  // namespace

@@ -7,8 +7,10 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Time.h"
 #include "engine/scene/Registry.h"
+#include "engine/scene/SceneLoader.h"
 #include "game/core/LevelInfo.h"
 #include "game/core/SoundComponents.h"
+#include "game/enigmas/SpawnObjectsWhenEnigmaTrigger.h"
 #include "game/player/MouseComponent.h"
 #include "tests/game/player/PossessionTestSupport.h"
 
@@ -383,5 +385,118 @@ TEST_F(PosessibleTest, ReleasingDuringThePossessionAnimationDoesNothing) {
     EXPECT_FALSE(lantern->animUnPossess);
     EXPECT_TRUE(Utils::callersPlayer.empty());
 }
+
+// The ways a possession in flight is called off: the Possess command again,
+// the ghost's animation binding, and a spawner handing the ghost a new object.
+enum class CallOff { PossessAgain, GhostAnimation, SpawnerHandOver };
+struct CalledOff : PosessibleTest, ::testing::WithParamInterface<CallOff> {
+    // A spawner that makes a possessable candle at (-4, 1) and hands it to the ghost.
+    PosessibleComponent* handOverACandle() {
+        auto candle = std::make_shared<eng::PrefabAsset>();
+        candle->bundle = "common";
+        candle->path = "Assets/Prefabs/graphic/stuff/candle.prefab";
+        candle->name = "candle";
+        std::string err;
+        EXPECT_TRUE(eng::parseSceneJson(R"({"name": "candle", "tag": "Posessible", "components": [
+            {"type": "Rigidbody2D", "gravityScale": 0}, {"type": "BoxCollider2D", "size": [0.5, 0.5]},
+            {"type": "VelmorComponent", "objectId": "candle", "prefabName": "candle", "ISPOS": true},
+            {"type": "SpriteRenderer"}, {"type": "PosessibleComponent"}]})",
+                                        "candle.prefab", candle->root, err, true))
+            << err;
+        EXPECT_EQ(t.load(R"({"objects": [{"name": "spawner", "components": [{"type": "SpawnObjectsWhenEnigmaTrigger",
+            "positions": [[-4, 1, 0]], "launchPossesObjectAtIndex": 0}]}]})"),
+                  0);
+        t.find("spawner")->getComponent<SpawnObjectsWhenEnigmaTrigger>()->prefabs = {candle};
+        t.frames(1);
+        eng::GameObject* made = t.find("candle");
+        return made ? made->getComponent<PosessibleComponent>() : nullptr;
+    }
+};
+
+TEST_P(CalledOff, InFlightTheGhostIsFreeAgainAndNoLockIsLeft) {
+    lantern->RunPosses();
+    t.frames(20);
+    ASSERT_TRUE(lantern->animPossess);
+    PosessibleComponent* carried = nullptr;
+    switch (GetParam()) {
+    case CallOff::PossessAgain: lantern->RunPosses(); break;
+    case CallOff::GhostAnimation: possessor->runUnpossesfromGhost("lantern"); break;
+    case CallOff::SpawnerHandOver: carried = handOverACandle(); ASSERT_NE(carried, nullptr); break;
+    }
+    t.frames(2);
+    EXPECT_EQ(possessor->Possessed(), carried);
+    EXPECT_EQ(lantern->Possessor(), nullptr);
+    EXPECT_FALSE(ghost->isTargetLocked) << "not steered to where the lantern stood";
+    EXPECT_TRUE(ghost->Astar);
+    EXPECT_EQ(ghost->distArret, GhostieComponent::kCursorStopDistance);
+    EXPECT_EQ(ghost->Target().xy(), CursorScript::Instance()->transform()->position().xy()) << "after the cursor";
+    EXPECT_TRUE(Utils::callersScroll.empty());
+    EXPECT_TRUE(Utils::callersPlayer.empty());
+    EXPECT_TRUE(Utils::callersPortal.empty());
+    EXPECT_TRUE(Utils::callersObject.empty());
+    EXPECT_FALSE(ghost->disabled);
+    EXPECT_EQ(ghostShown(), carried == nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, CalledOff,
+                         ::testing::Values(CallOff::PossessAgain, CallOff::GhostAnimation, CallOff::SpawnerHandOver),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case CallOff::PossessAgain: return "PossessAgain";
+                             case CallOff::GhostAnimation: return "GhostAnimation";
+                             case CallOff::SpawnerHandOver: return "SpawnerHandOver";
+                             }
+                             return "";
+                         });
+
+// Other code destroys the object in flight, carried or being dropped: the
+// ghost shows again, its portals open, the grid is set for a free ghost and
+// the object's locks go with it.
+enum class Phase { Flying, Carried, Dropping };
+struct DestroyedWhile : PosessibleTest, ::testing::WithParamInterface<Phase> {};
+
+TEST_P(DestroyedWhile, TheGhostIsVisibleFreeAndItsPortalsOpen) {
+    lantern->RunPosses();
+    t.frames(20);
+    if (GetParam() != Phase::Flying) runUntil([&] { return !lantern->animPossess && !lantern->finAnimPossess; });
+    if (GetParam() == Phase::Dropping) {
+        lantern->RemovePossessor();
+        t.frames(10);
+        ASSERT_TRUE(lantern->animUnPossess);
+    }
+    ASSERT_FALSE(portalBox("portalClosed")->enabled());
+    auto* finder = t.find("AStar")->getComponent<eng::PathFinder>();
+    ASSERT_EQ(finder->grid().obstacleMask, PossessorComponent::kCarryingObstacleMask);
+
+    eng::destroy(lantern->gameObject());
+    t.frames(2);
+    EXPECT_EQ(possessor->Possessed(), nullptr);
+    EXPECT_FALSE(possessor->isPossesing);
+    EXPECT_TRUE(ghostShown());
+    EXPECT_TRUE(portalBox("portalClosed")->enabled());
+    EXPECT_TRUE(portalBox("portalOpen")->enabled());
+    EXPECT_FALSE(portalBox("portalOff")->enabled()) << "off before, off still";
+    EXPECT_EQ(finder->grid().obstacleMask, PossessorComponent::kFreeObstacleMask);
+    EXPECT_FLOAT_EQ(ghostObj->transform()->localScale().x, 1) << "the ghost at the room's scale";
+    EXPECT_FALSE(ghost->isTargetLocked);
+    EXPECT_TRUE(ghost->Astar);
+    EXPECT_FALSE(ghost->disabled);
+    EXPECT_FALSE(gs->disableScrolling);
+    EXPECT_TRUE(Utils::callersScroll.empty());
+    EXPECT_TRUE(Utils::callersPlayer.empty());
+    EXPECT_TRUE(Utils::callersPortal.empty());
+    EXPECT_TRUE(Utils::callersObject.empty());
+    EXPECT_TRUE(Utils::portalToEnable.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Phases, DestroyedWhile, ::testing::Values(Phase::Flying, Phase::Carried, Phase::Dropping),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case Phase::Flying: return "Flying";
+                             case Phase::Carried: return "Carried";
+                             case Phase::Dropping: return "Dropping";
+                             }
+                             return "";
+                         });
 
 }  // namespace

@@ -82,6 +82,17 @@ TEST_F(HeavyTest, AWeakGhostIsThrownOutWithItsMessagesAndCarriesAgainAfterwards)
     EXPECT_EQ(possessor->Possessed(), jar) << "the weak ghost carries other objects again";
 }
 
+TEST_F(HeavyTest, DestroyedWithAWeakGhostInsideItLetsTheNextObjectFollowTheGhost) {
+    lantern->RunPosses();
+    secondsUntil([&] { return !lantern->animPossess && !lantern->finAnimPossess; }, 5);
+    ASSERT_TRUE(ghost->blockTranslate);
+    eng::destroy(lantern->gameObject());
+    t.frames(2);
+    EXPECT_FALSE(ghost->blockTranslate);
+    EXPECT_TRUE(ghostShown());
+    EXPECT_TRUE(Utils::callersObject.empty() && Utils::callersPortal.empty() && Utils::callersScroll.empty());
+}
+
 TEST_F(HeavyTest, AStrongGhostCarriesIt) {
     ghost->strongSoul = true;
     carryLantern();
@@ -131,6 +142,25 @@ TEST_F(BranchTest, PulledSevenUnitsAwayAfterASecondItIsTornOut) {
     t.runFor(0.7f);
     EXPECT_FALSE(ghost->disabled) << "freed";
     EXPECT_FALSE(branch()->GoDistance());
+}
+
+TEST_F(BranchTest, DestroyedWhileItHoldsTheGhostItLetsTheGhostAndTheRoomGo) {
+    ghost->strongSoul = true;
+    lantern->gameObject()->getComponent<VelmorComponent>()->originLevel = "00_01_depart";
+    branch()->originPosition = {3, -2, -4};
+    carryLantern();
+    ASSERT_TRUE(ghost->disabled);
+    ASSERT_TRUE(branch()->HoldsStuffAround());
+    eng::destroy(lantern->gameObject());
+    t.frames(2);
+    EXPECT_FALSE(ghost->disabled);
+    EXPECT_FALSE(ghost->disableWandering);
+    EXPECT_TRUE(ghostShown());
+    EXPECT_EQ(possessor->Possessed(), nullptr);
+    EXPECT_TRUE(Utils::callersObject.empty());
+    EXPECT_TRUE(Utils::callersPortal.empty());
+    EXPECT_TRUE(portalBox("portalOpen")->enabled());
+    EXPECT_TRUE(portalBox("portalClosed")->enabled());
 }
 
 TEST_F(BranchTest, InAnotherRoomTheBranchIsRecordedTornOut) {
@@ -299,6 +329,27 @@ TEST_F(ShrineTest, ItsLightAndSoundFadeOutOverThreeSecondsOnceThePowerIsGranted)
     EXPECT_NEAR(audio->volume, 0.2f, 0.02f);
     t.runFor(1.6f);
     EXPECT_EQ(t.find("lantern"), nullptr);
+}
+
+TEST_F(ShrineTest, FadingOutItCannotBePossessedAgain) {
+    possessShrine();
+    eng::destroy(t.find("tutoBubble"));
+    t.frames(2);
+    ASSERT_TRUE(ghost->vision);
+    EXPECT_TRUE(lantern->possesDisabled) << "the action bar offers no Possess";
+    lantern->RunPosses();
+    t.frames(1);
+    EXPECT_EQ(possessor->Possessed(), nullptr);
+    EXPECT_TRUE(ghostShown());
+    EXPECT_EQ(lantern->Possessor(), nullptr);
+    t.runFor(3.2f);
+    ASSERT_EQ(t.find("lantern"), nullptr) << "faded away";
+    EXPECT_TRUE(ghostShown());
+    EXPECT_FALSE(ghost->isTargetLocked);
+    EXPECT_TRUE(portalBox("portalClosed")->enabled()) << "the trapdoor's way is open";
+    EXPECT_TRUE(Utils::callersObject.empty());
+    EXPECT_TRUE(Utils::callersPortal.empty());
+    EXPECT_TRUE(Utils::callersScroll.empty());
 }
 
 class UnknownShrineTest : public ShrineTest {
