@@ -51,7 +51,11 @@ void BarrierComponent::start() {
     gdm.takeRunningGame();
     if (!enigmaToTrigger.empty())
         if (eng::GameObject* e = eng::find(enigmaToTrigger)) enigmaComponentToTrigger = e->getComponent<EnigmaComponent>();
-    if (!enigmaName.empty() && gdm.solved(enigmaName)) eng::destroy(go);
+    if (!enigmaName.empty() && gdm.solved(enigmaName)) {
+        // The grid may have been scanned with the barrier in it already.
+        open();
+        eng::destroy(go);
+    }
 }
 
 void BarrierComponent::onTriggerEnter2D(eng::Collider2D*) {

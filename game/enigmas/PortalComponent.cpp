@@ -159,7 +159,10 @@ void PortalComponent::OnObjectPointerDown(eng::GameObject* pressed) {
     // Read before the drop below: the drop animates, and the object counts
     // as carried for the rest of this press.
     PosessibleComponent* carried = p ? p->Possessed() : nullptr;
-    if (unpossesObject && carried) carried->RemovePossessor(false);
+    if (unpossesObject && carried) {
+        carried->RemovePossessor(false);
+        dropped_ = carried;
+    }
     if (carried) {
         const std::string& name = carried->gameObject()->name();
         // The object is refused whether or not there is a box to say so.
@@ -279,6 +282,13 @@ void PortalComponent::putBackgroundInForeground() {
 void PortalComponent::update() {
     if (timerGhostOutScreen > kExitDelay) {
         timerGhostOutScreen = -1;
+        // The drop takes 50 frames and the exit a second: at 50 frames a
+        // second or fewer the object would still be carried, and go through.
+        if (PosessibleComponent* d = dropped_.get()) {
+            PossessorComponent* by = d->Possessor();
+            if (by && by->Possessed() == d) d->directUnpossess();
+        }
+        dropped_.reset();
         // The room's locks go with the room; nothing is restored.
         Utils::resetCaller();
         if (GameSingleton* gs = GameSingleton::Instance()) {

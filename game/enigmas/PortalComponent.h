@@ -33,6 +33,7 @@ class BoxCollider2D;
 class SpriteRenderer;
 }  // namespace eng
 class GhostieComponent;
+class PosessibleComponent;
 class PossessorComponent;
 
 class PortalComponent : public eng::Component {
@@ -139,6 +140,9 @@ private:
     void abortCrossing(const std::string& why);
     void stopListening();
 
+    // The object this crossing asked the ghost to drop: it stays in this
+    // room, dropped at once if its drop has not ended when the ghost leaves.
+    eng::Ref<PosessibleComponent> dropped_;
     eng::EventToken enigmaToken_ = 0;
     // The saved game enigmaToken_ belongs to.
     GameDataManager* listenedTo_ = nullptr;

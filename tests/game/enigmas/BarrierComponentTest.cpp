@@ -204,6 +204,7 @@ TEST_F(BarrierTest, ABarrierSolvedBeforeTheRoomStartsIsGoneAtOnce) {
     solve(kBarrier);
     enterRoom(2.5f);
     EXPECT_EQ(barrier(), nullptr);
+    EXPECT_FALSE(blocked(2.5f)) << "the grid scanned again once it is gone";
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "game/player/MouseComponent.h"
 #include "tests/engine/audio/AudioTestSupport.h"
 #include "tests/game/enigmas/EnigmaTestSupport.h"
+#include "tests/game/player/PossessionTestSupport.h"
 
 namespace {
 
@@ -446,5 +447,34 @@ TEST_F(PortalTest, ABackgroundPortalSwitchesItsColliderOffWhenThePointerLeavesIt
     EXPECT_FALSE(collider()->enabled());
     EXPECT_NE(go->getComponent<PortalComponent>(), nullptr) << "a portal all the same";
 }
+
+// A portal that makes the ghost drop what it carries, with the real drop: it
+// takes 50 frames whatever their length, the room change comes a second
+// after the press. At any frame rate the object stays in the room left.
+struct PortalDrop : possessiontest::PossessionWorld, ::testing::WithParamInterface<float> {};
+
+TEST_P(PortalDrop, TheDroppedObjectStaysInTheRoomLeft) {
+    const float dt = GetParam();
+    carryLantern();
+    ASSERT_EQ(t.load(R"({"objects": [{"name": "doorRight", "tag": "Portal", "position": [9, -2, 0],
+        "components": [{"type": "BoxCollider2D", "isTrigger": true, "size": [1, 4]},
+                       {"type": "PortalComponent", "unpossesObject": true, "nextLevel": "01_02_salon"}]}]})"),
+              0);
+    t.frames(1);
+    eng::GameObject* door = t.find("doorRight");
+    CursorScript::OnObjectPointerDownEvent.invoke(door);
+    ASSERT_TRUE(lantern->animUnPossess) << "the drop begun";
+    for (int i = 0; i < 500 && gs->NextLevelName() != "01_02_salon"; ++i) t.world.frame(dt);
+    ASSERT_EQ(gs->NextLevelName(), "01_02_salon") << "the room change came";
+    EXPECT_EQ(gs->_objectIdToTransfert, "") << "nothing goes through";
+    EXPECT_EQ(possessor->Possessed(), nullptr);
+    EXPECT_EQ(lantern->Possessor(), nullptr);
+    const auto left = gs->GameDataManager()->GetObjectInLevel("00_01_depart");
+    const bool saved = std::any_of(left.begin(), left.end(), [](const auto& r) { return r->objectId == "lantern"; });
+    EXPECT_TRUE(saved) << "saved in the room left";
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameTimes, PortalDrop, ::testing::Values(0.02f, 0.03f, 0.04f, 0.1f),
+                         [](const auto& info) { return std::to_string(int(info.param * 1000 + 0.5f)) + "ms"; });
 
 }  // namespace
