@@ -102,8 +102,9 @@ void DoorComponent::checkDoorClose() {
 
 void DoorComponent::Close() {
     open = false;
-    // The open look restored a moment ago gives way to this one.
+    // The open look and place restored a moment ago give way to this one.
     stopRoutine("ChangeSpriteDelayed");
+    stopRoutine("LoadRotation");
     startRoutine(ChangeSpriteDelayed(spriteClose), "ChangeSpriteDelayed");
     if (eng::Animator* a = anim.get()) a->setController(nullptr);
     if (!dontChangeTagAndLayer) {

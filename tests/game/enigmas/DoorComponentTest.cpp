@@ -168,6 +168,21 @@ TEST_F(DoorTest, ARestoredOpenDoorMovesToItsEndPlace) {
     EXPECT_NEAR(doorObject()->transform()->localEulerAngles().z, 90, 1e-3);
 }
 
+TEST_F(DoorTest, ARestoredClosedDoorStaysInItsPlace) {
+    solve(kOpen);
+    solve(kClose);
+    Room r;
+    r.extra = R"("setObjectToPositionIfEnigmaTrigg": true, "endPosition": [2, 3, 0], "endRotation": [0, 0, 90],)";
+    enterRoom(r);
+    t.runFor(0.2f);
+    EXPECT_FALSE(door()->open);
+    const eng::Vec3 p = doorObject()->transform()->localPosition();
+    EXPECT_NEAR(p.x, 0.5f, 1e-5) << "not slid to its open place";
+    EXPECT_NEAR(p.y, 0.5f, 1e-5);
+    EXPECT_NEAR(doorObject()->transform()->localEulerAngles().z, 0, 1e-3);
+    EXPECT_TRUE(blocked());
+}
+
 TEST_F(DoorTest, OpenedFromAnotherRoomALaterCloseEnigmaLeavesItOpen) {
     solve(kOpen);
     Room r;
