@@ -218,7 +218,7 @@ void MenuController::ShowLoadError(const std::string& room) {
         eng::logWarning("MenuController: no error box to say that the room \"", room, "\" cannot be loaded");
         return;
     }
-    std::string text = Localization::GetTextFromKey("menu_room_error").Second;
+    std::string text = Velmor::TextUtils::GetLocalization("menu_room_error");
     if (const size_t at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, shownName(room));
     if (eng::Transform* t = box->transform()->find("Message"))
         if (auto* label = t->gameObject()->getComponent<eng::Text>()) label->setText(text);

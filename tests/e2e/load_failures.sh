@@ -122,8 +122,7 @@ fi
 # --- the title's Language button, then a new start
 { click 40 640 360; click 150 288 180; } > "$tmp/language.txt"
 run language "$src/content/demo" 200
-cp "$tmp/language.txt" "$tmp/language2.txt"
-mv "$tmp/language.log" "$tmp/language1.log"
+click 40 640 360 > "$tmp/language.txt"   # the next start: the title only
 run language "$src/content/demo" 160 --shot 150:"$shots/language-restart.png"
 pictures+=("$shots/language-restart.png")
 language=$("$save_tool" dump "$tmp/language/settings.velmor" 2>/dev/null | python3 -c "import json,sys; print(json.load(sys.stdin)['language'])" 2>/dev/null)
