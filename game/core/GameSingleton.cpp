@@ -236,24 +236,32 @@ void GameSingleton::requestLevel(const std::string& level) {
 void GameSingleton::RoomLoadFailed(const std::string& room, const std::string& why) {
     failedRoom = room;
     failedRoomReason = why;
-    if (_currentLevelName.empty()) {
-        // Continue: the save names this room. Written again, by the way back
-        // or by quitting, it would hold what it held, reworded; it is left
-        // as it is, and nothing of this game writes it any more.
-        gameDataManager.reset();
-        eng::logInfo("GameSingleton: the room \"", room, "\" cannot be loaded; back to the title, the save left as it was");
-    } else {
-        // Through a door: the room left is still here; the save names it
-        // again, with the object the ghost carries back in it.
+    if (gameObject()->world()->activeScene().name != "SceneLoader") {
+        // Through a door: the room left is still here and goes on, fading
+        // in again; the save, written for the room entered, names it again,
+        // with the object the ghost carries back in it.
         if (!_objectIdToTransfert.empty())
             for (VelmorComponent* vc : gameObject()->world()->findObjectsOfType<VelmorComponent>())
                 if (vc->objectId == _objectIdToTransfert) vc->currentLevel = _currentLevelName;
         _objectIdToTransfert.clear();
         SaveObjects();
-        if (gameDataManager) gameDataManager->SaveGame(_currentLevelName);
-        eng::logInfo("GameSingleton: the room \"", room, "\" cannot be loaded; back to the title, the save in \"",
-                     _currentLevelName, "\"");
+        if (gameDataManager) {
+            if (_currentLevelName.empty())
+                gameDataManager->Save();
+            else
+                gameDataManager->SaveGame(_currentLevelName);
+        }
+        if (eng::GameObject* faderObject = eng::findWithTag("Fader"))
+            if (auto* fader = faderObject->getComponent<FaderComponent>()) fader->sceneStarting = true;
+        eng::logInfo("GameSingleton: the room \"", room, "\" cannot be loaded; the ghost stays in \"", _currentLevelName,
+                     "\"");
+        return;
     }
+    // Continue: the save names this room. Written again, by the way back or
+    // by quitting, it would hold what it held, reworded; it is left as it
+    // is, and nothing of this game writes it any more.
+    gameDataManager.reset();
+    eng::logInfo("GameSingleton: the room \"", room, "\" cannot be loaded; back to the title, the save left as it was");
     _nextLevelName = "Reload";
     goingToMenu_ = true;
     GameManager::Instance()->LoadRequired("Reload");

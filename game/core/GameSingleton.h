@@ -85,8 +85,8 @@ public:
     bool startEscTimer = false;
     eng::Ref<MainMenuController> menuControll;
     bool goingToCredit = false;
-    // The room that could not be loaded on the way into it, and why; the
-    // title tells the player. Empty while every room loaded.
+    // The room that could not be loaded on the way into it, and why; after
+    // a Continue the title tells the player. Empty while every room loaded.
     std::string failedRoom;
     std::string failedRoomReason;
     float speedMod = 0;
@@ -203,9 +203,10 @@ private:
     // Asks for the scene `level`: the game's own scenes as ones it must
     // reach, a room as one that may fail (RoomLoadFailed).
     void requestLevel(const std::string& level);
-    // A room could not be loaded: back to the title, which says so. Entered
-    // from the loader (Continue), the save stays as it was; left through a
-    // door, the save names the room left again.
+    // A room could not be loaded. Entered from the loader (Continue): back
+    // to the title, which says so, the save as it was. Through a door: the
+    // ghost stays in the room it left, which fades in again, and the save
+    // names that room again.
     void RoomLoadFailed(const std::string& room, const std::string& why);
     eng::Routine LoadLevelDelayed();
     eng::Routine DelayFirstMove();

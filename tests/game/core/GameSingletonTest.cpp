@@ -522,14 +522,20 @@ TEST_F(GameSingletonTest, ContinueIntoARoomThatCannotBeLoadedGoesBackAndLeavesTh
     EXPECT_EQ(said, 1) << "the same failure is logged once";
 }
 
-TEST_F(GameSingletonTest, ADoorIntoARoomThatCannotBeLoadedGoesBackAndTheSaveNamesTheRoomLeft) {
+TEST_F(GameSingletonTest, ADoorIntoARoomThatCannotBeLoadedKeepsTheGhostInTheRoomItLeft) {
     GameSingleton* gs = inHall();
+    const int hall = t.world.activeScene().handle;
     gs->GoToLevel("01_07_nowhere", false);
     EXPECT_EQ(readSave().curLevel, "01_07_nowhere") << "saved before the fade, as any level change";
-    ASSERT_TRUE(runUntilScene("Reload", 120));
+    t.runFor(2.5f);
+    EXPECT_EQ(t.world.activeScene().handle, hall);
     EXPECT_EQ(gs->failedRoom, "01_07_nowhere");
+    EXPECT_FALSE(gs->islevelChanging);
     EXPECT_EQ(readSave().curLevel, "01_01_hall");
     EXPECT_NE(savedObject(readSave(), "vase"), nullptr) << "with the room's objects";
+    auto* fader = t.world.findWithTag("Fader")->getComponent<FaderComponent>();
+    EXPECT_FALSE(fader->sceneStarting) << "the room has faded in again";
+    EXPECT_TRUE(Utils::callersPlayer.empty());
 }
 
 TEST_F(GameSingletonTest, TheMenuKeyInTheLoaderLeavesNothingBehind) {
