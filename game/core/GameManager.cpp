@@ -30,7 +30,7 @@ std::string lower(std::string s) {
 
 VELMOR_COMPONENT(GameManager, "GameManager", "Component") {
     c.method("Initialize", &GameManager::Initialize);
-    c.method("Load", &GameManager::Load);
+    c.method("Load", static_cast<void (GameManager::*)(const std::string&)>(&GameManager::Load));
 }
 
 GameManager* GameManager::Instance() {
@@ -124,11 +124,15 @@ std::string GameManager::SceneBundleName(const std::string& sceneName) {
     return "scenes/" + folder + lower(sceneName);
 }
 
-void GameManager::Load(const std::string& sceneName) { requestLoad(sceneName, false); }
+void GameManager::Load(const std::string& sceneName) { requestLoad(sceneName, false, {}); }
 
-void GameManager::LoadRequired(const std::string& sceneName) { requestLoad(sceneName, true); }
+void GameManager::Load(const std::string& sceneName, LoadFailed onFailure) {
+    requestLoad(sceneName, false, std::move(onFailure));
+}
 
-void GameManager::requestLoad(const std::string& sceneName, bool required) {
+void GameManager::LoadRequired(const std::string& sceneName) { requestLoad(sceneName, true, {}); }
+
+void GameManager::requestLoad(const std::string& sceneName, bool required, LoadFailed onFailure) {
     if (isSceneLoading) {
         // Kept, not dropped: a tap on the splash in its first frames asks for
         // the title while the splash's own load is still finishing, and
@@ -136,15 +140,22 @@ void GameManager::requestLoad(const std::string& sceneName, bool required) {
         if (sceneName == loadingScene_) {
             queued_.reset();
             loadingRequired_ = loadingRequired_ || required;
+            if (onFailure) loadingFailed_ = std::move(onFailure);
         } else {
-            queued_ = QueuedLoad{sceneName, required};
+            queued_ = QueuedLoad{sceneName, required, std::move(onFailure)};
         }
         return;
     }
     isSceneLoading = true;
     loadingScene_ = sceneName;
     loadingRequired_ = required;
+    loadingFailed_ = std::move(onFailure);
     startRoutine(LoadingScene(sceneName), "LoadingScene");
+}
+
+void GameManager::reportFailure(const std::string& sceneName, const std::string& why) {
+    if (!reported_.insert(sceneName + '\n' + why).second) return;
+    eng::logError("GameManager::LoadingScene: \"", sceneName, "\" failed: ", why);
 }
 
 eng::Routine GameManager::LoadingScene(std::string sceneName) {
@@ -155,7 +166,7 @@ eng::Routine GameManager::LoadingScene(std::string sceneName) {
         if (bundle.empty()) {
             // A load must never stay blocked: a name that has no bundle fails here.
             failure = "no bundle for the scene name \"" + sceneName + "\"";
-            eng::logError("GameManager::LoadingScene: ", failure);
+            reportFailure(sceneName, failure);
         } else {
             if (bundle.rfind("scenes/main/", 0) != 0) eng::logInfo(bundle.substr(7, 3));
             eng::logInfo("GameManager::LoadingScene::Stage 1");
@@ -181,7 +192,7 @@ eng::Routine GameManager::LoadingScene(std::string sceneName) {
             if (request->failed()) {
                 // The current scene goes on; a later Load can try again.
                 failure = request->error;
-                eng::logError("GameManager::LoadingScene: \"", sceneName, "\" failed: ", failure);
+                reportFailure(sceneName, failure);
             } else {
                 eng::logInfo("GameManager::LoadingScene::Stage 7");
                 eng::logInfo("GameManager::LoadingScene: loaded in ", eng::Time::realtimeSinceStartup() - started, " s");
@@ -195,16 +206,24 @@ eng::Routine GameManager::LoadingScene(std::string sceneName) {
             if (eng::World* w = eng::World::current())
                 w->failRun("the scene \"" + sceneName + "\" cannot be loaded: " + failure);
             queued_.reset();
+        } else if (!failure.empty() && loadingFailed_ && !queued_) {
+            // Told only when nothing else was asked meanwhile: a newer load
+            // has taken the caller's place. What it asks now is queued.
+            LoadFailed told = std::move(loadingFailed_);
+            loadingFailed_ = {};
+            told(failure);
         }
         if (!queued_) break;
         sceneName = std::move(queued_->scene);
         loadingRequired_ = queued_->required;
+        loadingFailed_ = std::move(queued_->onFailure);
         loadingScene_ = sceneName;
         queued_.reset();
     }
     isSceneLoading = false;
     loadingScene_.clear();
     loadingRequired_ = false;
+    loadingFailed_ = {};
 }
 
 void GameManager::SignIn() {

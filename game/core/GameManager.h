@@ -2,8 +2,10 @@
 // The persistent scene and asset loader: every scene after start-up is loaded
 // through Load, every asset of a bundle through LoadCustomFile; it also
 // preloads the standard bundles and talks to the game service.
+#include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "engine/assets/Assets.h"
@@ -39,6 +41,12 @@ public:
     // scenes, the first room of a new game): when it cannot be loaded, the
     // run ends (World::failRun) rather than wait on the current scene.
     void LoadRequired(const std::string& sceneName);
+    // Told why a scene could not be loaded.
+    using LoadFailed = std::function<void(const std::string& why)>;
+    // The same as Load, for a scene the caller can do without: when it
+    // cannot be loaded, the current scene goes on and `onFailure` is told why
+    // (after the failure is logged), so the caller can lead the player on.
+    void Load(const std::string& sceneName, LoadFailed onFailure);
 
     // The asset stored under `pathWithExt` in `bundle`, or null.
     template <typename T>
@@ -63,14 +71,20 @@ private:
     struct QueuedLoad {
         std::string scene;
         bool required = false;
+        LoadFailed onFailure;
     };
-    void requestLoad(const std::string& sceneName, bool required);
+    void requestLoad(const std::string& sceneName, bool required, LoadFailed onFailure);
+    // Logs a failed load, once per scene and reason in a run: asked again,
+    // the same failure says nothing new.
+    void reportFailure(const std::string& sceneName, const std::string& why);
     eng::Routine Preload();
     eng::Routine LoadingScene(std::string sceneName);
 
     std::string loadingScene_;  // the scene being loaded
     bool loadingRequired_ = false;
+    LoadFailed loadingFailed_;
     std::optional<QueuedLoad> queued_;  // the load asked during it
+    std::set<std::string> reported_;    // failures logged: scene, then reason
 
     static inline eng::Ref<GameManager> instance;
 };

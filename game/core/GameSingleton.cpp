@@ -178,7 +178,7 @@ void GameSingleton::update() {
             Utils::resetScroll();
             CutSceneComponent::Reset();
             eng::logInfo("LoadFromUpdate -----");
-            GameManager::Instance()->Load(_nextLevelName);
+            requestLevel(_nextLevelName);
             goingToCredit = false;
         }
     }
@@ -211,7 +211,60 @@ void GameSingleton::OnActiveSceneChanged(const eng::SceneInfo& next) {
 eng::Routine GameSingleton::LoadLevelDelayed() {
     co_await eng::wait(0.5f);
     eng::logInfo("LOADING SCENE: ", _nextLevelName);
-    GameManager::Instance()->Load(_nextLevelName);
+    requestLevel(_nextLevelName);
+}
+
+void GameSingleton::requestLevel(const std::string& level) {
+    GameManager* gm = GameManager::Instance();
+    // Without these the game cannot go on: waiting on the scene before them
+    // would leave the player on it for good.
+    if (level == "menu" || level == "Reload" || level == "Credit" || level == "SoundDisclaimer") {
+        gm->LoadRequired(level);
+        return;
+    }
+    // A save naming the loader would load the loader again and again.
+    if (level == "SceneLoader") {
+        RoomLoadFailed(level, "the loader is no room");
+        return;
+    }
+    eng::Ref<GameSingleton> self(this);
+    gm->Load(level, [self, level](const std::string& why) {
+        if (GameSingleton* game = self.get()) game->RoomLoadFailed(level, why);
+    });
+}
+
+void GameSingleton::RoomLoadFailed(const std::string& room, const std::string& why) {
+    failedRoom = room;
+    failedRoomReason = why;
+    if (gameObject()->world()->activeScene().name != "SceneLoader") {
+        // Through a door: the room left is still here and goes on, fading
+        // in again; the save, written for the room entered, names it again,
+        // with the object the ghost carries back in it.
+        if (!_objectIdToTransfert.empty())
+            for (VelmorComponent* vc : gameObject()->world()->findObjectsOfType<VelmorComponent>())
+                if (vc->objectId == _objectIdToTransfert) vc->currentLevel = _currentLevelName;
+        _objectIdToTransfert.clear();
+        SaveObjects();
+        if (gameDataManager) {
+            if (_currentLevelName.empty())
+                gameDataManager->Save();
+            else
+                gameDataManager->SaveGame(_currentLevelName);
+        }
+        if (eng::GameObject* faderObject = eng::findWithTag("Fader"))
+            if (auto* fader = faderObject->getComponent<FaderComponent>()) fader->sceneStarting = true;
+        eng::logInfo("GameSingleton: the room \"", room, "\" cannot be loaded; the ghost stays in \"", _currentLevelName,
+                     "\"");
+        return;
+    }
+    // Continue: the save names this room. Written again, by the way back or
+    // by quitting, it would hold what it held, reworded; it is left as it
+    // is, and nothing of this game writes it any more.
+    gameDataManager.reset();
+    eng::logInfo("GameSingleton: the room \"", room, "\" cannot be loaded; back to the title, the save left as it was");
+    _nextLevelName = "Reload";
+    goingToMenu_ = true;
+    GameManager::Instance()->LoadRequired("Reload");
 }
 
 void GameSingleton::OnPortalClick(const std::string& portalName, const std::string& newLevelName) {
@@ -250,6 +303,7 @@ void GameSingleton::GoToLevel(const std::string& level, bool noFade) {
         eng::logError("GameSingleton: no saved game is loaded; the level change is not saved");
 
     _nextLevelName = level;
+    goingToMenu_ = false;
     disableHUD = false;
     if (noFade) {
         islevelChanging = false;
@@ -257,7 +311,7 @@ void GameSingleton::GoToLevel(const std::string& level, bool noFade) {
         Utils::resetScroll();
         CutSceneComponent::Reset();
         eng::logInfo("GoToLevel");
-        GameManager::Instance()->Load(_nextLevelName);
+        requestLevel(_nextLevelName);
     } else {
         islevelChanging = true;
     }
@@ -266,7 +320,9 @@ void GameSingleton::GoToLevel(const std::string& level, bool noFade) {
 }
 
 void GameSingleton::goToCredit() {
-    if (goingToCredit) return;
+    // The player chose the title (during the final scene's music fade, say):
+    // the credits asked for after it do not take its place.
+    if (goingToCredit || goingToMenu_) return;
     goingToCredit = true;
     SaveObjects();
     if (gameDataManager) gameDataManager->SaveGame(_currentLevelName);
@@ -279,6 +335,7 @@ void GameSingleton::goToMenu() {
     SaveObjects();
     if (gameDataManager) gameDataManager->SaveGame(_currentLevelName);
     _nextLevelName = "Reload";
+    goingToMenu_ = true;
     islevelChanging = true;
     if (eng::GameObject* panel = menu.get()) {
         panel->transform()->setLocalPosition({3225, 156, 0});
@@ -288,12 +345,15 @@ void GameSingleton::goToMenu() {
 
 void GameSingleton::goToMenuAfterCredit() {
     _nextLevelName = "Reload";
+    goingToMenu_ = true;
     islevelChanging = true;
 }
 
 void GameSingleton::quit() { gameObject()->world()->requestQuit(); }
 
+// The sheet takes the pause menu's place: the menu closes first.
 void GameSingleton::showControls() {
+    CloseMenu();
     if (MainMenuController* mmc = screenController()) mmc->setCurMenu(MainMenuController::CurrentMenu::Controls);
     if (CursorScript* cursor = CursorScript::Instance()) cursor->SetCursorActive(false);
     Utils::enableDisablePlayerControl(true, lockKey());
@@ -309,6 +369,7 @@ void GameSingleton::hideControls() {
     Utils::enableDisableScrolling(false, lockKey());
     Utils::enableDisablePortal(1, lockKey());
     Utils::enableDisableObject(1, lockKey());
+    CloseMenu();
 }
 
 void GameSingleton::onApplicationQuit() {
@@ -810,6 +871,23 @@ void GameSingleton::EscBehaviour() {
     }
     if (eng::findWithTag("MiniGame") || eng::findWithTag("ImageText")) return;
 
+    // The panel is looked for before anything is taken: where there is none
+    // (the loader after New game, a scene without a pause menu) the key
+    // leaves no lock, flag or page behind.
+    eng::GameObject* panel = menuGameObject.get();
+    bool fallback = false;
+    if (!panel) {
+        menuGameObject = eng::find("menuGameObject");
+        panel = menuGameObject.get();
+        fallback = true;
+    }
+    if (!panel) {
+        eng::logWarning("CANNOT FIND MENU?");
+        if (eng::GameObject* canvas = eng::find("Canvas_UI"))
+            if (eng::Transform* t = canvas->transform()->find("PanelMenu")) panel = t->gameObject();
+    }
+    if (!panel) return;
+
     eng::logInfo("ESCAPE BEHAVIOUR ------------------------------- OPEN MENU");
     closeActionBar();
     setCursorActive(false);
@@ -818,27 +896,17 @@ void GameSingleton::EscBehaviour() {
     isMenuOn = true;
     Utils::enableDisablePortal(0, lockKey());
     Utils::enableDisableObject(0, lockKey());
-
-    eng::GameObject* panel = menuGameObject.get();
-    if (panel) {
+    if (!fallback) {
         panel->setActive(true);
         setPage(int(Page::Main));
     } else {
-        menuGameObject = eng::find("menuGameObject");
-        panel = menuGameObject.get();
-        if (panel) panel->setTag("MessageBox");
+        if (panel == menuGameObject.get())
+            panel->setTag("MessageBox");
+        else
+            panel->setActive(true);
         setPage(int(Page::None));
     }
-    if (!panel) {
-        eng::logWarning("CANNOT FIND MENU?");
-        if (eng::GameObject* canvas = eng::find("Canvas_UI"))
-            if (eng::Transform* t = canvas->transform()->find("PanelMenu")) {
-                panel = t->gameObject();
-                panel->setActive(true);
-            }
-    }
     menu = panel;
-    if (!panel) return;
     bindMenuButtons(panel);
     startRoutine(delayMenuOn(menu), "delayMenuOn");
 }

@@ -85,6 +85,10 @@ public:
     bool startEscTimer = false;
     eng::Ref<MainMenuController> menuControll;
     bool goingToCredit = false;
+    // The room that could not be loaded on the way into it, and why; after
+    // a Continue the title tells the player. Empty while every room loaded.
+    std::string failedRoom;
+    std::string failedRoomReason;
     float speedMod = 0;
     float camBorder = 100;
     bool mapTimer = false;
@@ -110,7 +114,7 @@ public:
     void goToMenuAfterCredit();
     void quit();
     // The control sheet opens and closes (the screen controller asks): the
-    // page, the cursor and the four locks.
+    // page, the cursor and the four locks; the pause menu closes with both.
     void showControls();
     void hideControls();
 
@@ -196,8 +200,14 @@ private:
     void MenuListener();
     // The ghost of the current room (tagged "Player"), or null.
     eng::GameObject* ghostObject();
-    // The level change proper, once the fade allows it or at once.
-    void loadNextLevel(const char* logLine);
+    // Asks for the scene `level`: the game's own scenes as ones it must
+    // reach, a room as one that may fail (RoomLoadFailed).
+    void requestLevel(const std::string& level);
+    // A room could not be loaded. Entered from the loader (Continue): back
+    // to the title, which says so, the save as it was. Through a door: the
+    // ghost stays in the room it left, which fades in again, and the save
+    // names that room again.
+    void RoomLoadFailed(const std::string& room, const std::string& why);
     eng::Routine LoadLevelDelayed();
     eng::Routine DelayFirstMove();
     eng::Routine delayUiOn(bool uiOn, int selector);
@@ -225,5 +235,8 @@ private:
     int handledAtCreation_ = 0;
     bool selfStarted_ = false;
     bool boundsRead_ = false;
+    // "Back to the title" was chosen; nothing but another level change
+    // takes its place.
+    bool goingToMenu_ = false;
     static inline eng::Ref<GameSingleton> instance;
 };

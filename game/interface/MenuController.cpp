@@ -9,6 +9,7 @@
 #include "engine/scene/Registry.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "game/core/FaderComponent.h"
 #include "game/core/GameDataManager.h"
 #include "game/core/GameManager.h"
@@ -93,6 +94,10 @@ void MenuController::start() {
     setActive(errorPopup, false);
     transitionToPopup = transitionToErrorPopup = transitionToMenu = false;
 
+    // A room that could not be loaded sent the player back here.
+    if (GameSingleton* game = GameSingleton::Instance(); game && !game->failedRoom.empty())
+        ShowLoadError(game->failedRoom);
+
     // The ghost and the level singleton of a game the player just left do
     // not survive into the title menu.
     if (eng::GameObject* player = eng::findWithTag("Player")) eng::destroy(player);
@@ -172,7 +177,8 @@ eng::Routine MenuController::load() {
         p->PlayHalf("Loading...", "Chargement...");
         popupShown_ = true;
     }
-    GameManager::Instance()->Load("SceneLoader");
+    // The loader is the game's own: without it no game can start.
+    GameManager::Instance()->LoadRequired("SceneLoader");
     eng::logInfo("HIDE!!!!!!!!!!!!!!!!!!!!!!!0");
     co_await eng::nextFrame();
     if (LoadingDataPopup* p = LoadingDataPopup::Instance()) p->Hide();
@@ -184,6 +190,42 @@ void MenuController::CancelPopup() {
     setActive(buttons, true);
     transitionToMenu = true;
     startRoutine(focusAfterFrame(), "focusAfterFrame");
+}
+
+namespace {
+
+// A room's name as the box shows it: it comes from the save, where one
+// flipped bit makes any byte of it; only printable ASCII is shown, and not
+// more than a line of it.
+std::string shownName(const std::string& name) {
+    constexpr size_t kMost = 48;
+    std::string out;
+    for (unsigned char c : name) {
+        if (out.size() == kMost) {
+            out += "...";
+            break;
+        }
+        out += (c >= 0x20 && c < 0x7f) ? char(c) : '?';
+    }
+    return out;
+}
+
+}  // namespace
+
+void MenuController::ShowLoadError(const std::string& room) {
+    eng::GameObject* box = errorPopup.get();
+    if (!box) {
+        eng::logWarning("MenuController: no error box to say that the room \"", room, "\" cannot be loaded");
+        return;
+    }
+    std::string text = Velmor::TextUtils::GetLocalization("menu_room_error");
+    if (const size_t at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, shownName(room));
+    if (eng::Transform* t = box->transform()->find("Message"))
+        if (auto* label = t->gameObject()->getComponent<eng::Text>()) label->setText(text);
+    box->setActive(true);
+    transitionToErrorPopup = true;
+    if (MainMenuController* mmc = screens()) mmc->hideSelector = true;
+    startRoutine(focusPopup(), "focusPopup");
 }
 
 eng::Routine MenuController::focusAfterFrame() {
@@ -272,6 +314,11 @@ void MenuController::update() {
         setActive(popup, true);
         setActive(errorPopup, false);
         transitionToPopup = transitionToErrorPopup = transitionToMenu = false;
+    } else if (transitionToErrorPopup) {
+        setActive(buttons, false);
+        setActive(popup, false);
+        setActive(errorPopup, true);
+        transitionToPopup = transitionToErrorPopup = transitionToMenu = false;
     }
 
     if (islevelChanging) {
@@ -294,6 +341,7 @@ void MenuController::OnInput(Key& key) {
     // An open drop-down list closes on the back key by itself.
     if (MainMenuController::listHasKeys()) return;
     if (eng::GameObject* p = popup.get(); p && p->activeSelf()) CancelPopup();
+    if (eng::GameObject* p = errorPopup.get(); p && p->activeSelf()) CancelPopup();
     eng::GameObject* panel = activePanel.get();
     if (!panel) return;
     const std::string& name = panel->name();

@@ -58,6 +58,13 @@ public:
 
     // True while a switch of the visible group waits for the next frame.
     bool Transition() const { return transitionToPopup || transitionToErrorPopup || transitionToMenu; }
+    // The main panel is the one shown (a change made there has no return
+    // to it to be written at).
+    bool onMainPanel() const { return activePanel && activePanel.get() == panelMenu.get(); }
+    // Shows the error box, its child "Message" saying that `room` cannot be
+    // loaded, in place of the main buttons; its button (CancelPopup) or the
+    // back key closes it.
+    void ShowLoadError(const std::string& room);
 
     void RunNewGame();
     void StartNewGame();

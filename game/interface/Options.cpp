@@ -68,8 +68,17 @@ GameSettings* record() {
     return h ? &h->gs : nullptr;
 }
 
+// A change of the record reaches the settings file. On the title's panels
+// it is written when the player comes back to the main panel; where no such
+// return follows (a control on the main panel itself, the pause menu's
+// options in a room) it is written at once, or the next start would not
+// know it.
 void raise(const eng::Ref<MenuController>& title) {
-    if (MenuController* m = title.get()) m->optionsChanged = true;
+    if (MenuController* m = title.get(); m && !m->onMainPanel()) {
+        m->optionsChanged = true;
+        return;
+    }
+    if (SaveDataHandler* h = SaveDataHandler::existing()) h->SaveGameSettings();
 }
 
 eng::AudioSource* sourceOn(const char* objectName) {
@@ -203,7 +212,6 @@ void SetLanguage::Set() {
     if (!d || d->value() < 0 || d->value() >= int(myKeys.size())) return;
     Localization::setLanguage(myKeys[size_t(d->value())]);
     relabel();
-    // The choice reaches the settings file with the next return to the main panel.
     raise(_controller);
 }
 

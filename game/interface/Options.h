@@ -4,8 +4,10 @@
 // settings record (SaveDataHandler::Instance()->gs) when it starts, writes
 // the record when the player changes it, and raises optionsChanged on the
 // title menu found on "_controller" (when there is one), which writes the
-// settings file on the way back to the main panel. Setting up a control at
-// its start changes nothing and raises nothing.
+// settings file on the way back to the main panel; a change with no such
+// return to come (on the title's main panel, or in a room's pause menu) is
+// written at once. Setting up a control at its start changes nothing and
+// raises nothing.
 //
 // BrightnessController applies the stored brightness to the light on its
 // object in any scene: it is the intensity of a global light added to the

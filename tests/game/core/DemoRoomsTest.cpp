@@ -11,8 +11,10 @@
 #include "engine/path/PathSystem.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Light2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/core/LevelInfo.h"
+#include "game/core/SaveDataHandler.h"
 #include "game/effects/HightlightObjectController.h"
 #include "game/player/CursorScript.h"
 #include "tests/game/core/LevelTestSupport.h"
@@ -174,6 +176,15 @@ TEST_P(DemoRooms, EachWayInPlacesTheGhostAtItsMarker) {
         t.runFor(2.5f);
     }
     EXPECT_EQ(problems(), std::vector<std::string>{});
+}
+
+// The brightness chosen on the title is a global light added to the room's.
+TEST_P(DemoRooms, TheStoredBrightnessLightsTheRoom) {
+    SaveDataHandler::Instance()->gs.brightness = 0.6f;
+    enterRoom(GetParam());
+    const eng::Vec3 light = eng::Light2D::globalLight(t.world);
+    EXPECT_NEAR(light.x, 1.6f, 1e-5f);
+    EXPECT_NEAR(light.z, 1.6f, 1e-5f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Chapter1, DemoRooms, ::testing::ValuesIn(kRooms), roomName);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <limits>
 
 #include "engine/render/Camera.h"
@@ -488,6 +490,86 @@ TEST_F(GameSingletonTest, ARoomStartedByItselfReadsThePlayersSave) {
     EXPECT_NE(t.world.findWithTag("Player"), nullptr);
 }
 
+// --- rooms that cannot be loaded, and keys where there is no room
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(GameSingletonTest, ContinueIntoARoomThatCannotBeLoadedGoesBackAndLeavesTheSaveAsItWas) {
+    writeSave("01_07_nowhere");
+    const std::string path = dir + "/" + GameDataManager::kSaveFileName;
+    const std::string before = fileBytes(path);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        // What Continue does (a second start hands the first singleton the save).
+        startGame(false);
+        GameSingleton* gs = GameSingleton::Instance();
+        gs->setNextLevelName("01_07_nowhere");
+        ASSERT_TRUE(loadScene("SceneLoader"));
+        t.runFor(0.55f);
+        ASSERT_TRUE(runUntilScene("Reload", 60)) << "the way back to the title";
+        EXPECT_EQ(gs->failedRoom, "01_07_nowhere");
+        EXPECT_NE(gs->failedRoomReason.find("no bundle"), std::string::npos) << gs->failedRoomReason;
+        EXPECT_EQ(gs->GameDataManager(), nullptr) << "nothing of this game writes the save";
+        t.world.applicationQuit();
+        EXPECT_EQ(fileBytes(path), before);
+    }
+    int said = 0;
+    for (const auto& l : t.log.lines)
+        if (l.level == eng::LogLevel::Error && l.text.find("\"01_07_nowhere\" failed") != std::string::npos) ++said;
+    EXPECT_EQ(said, 1) << "the same failure is logged once";
+}
+
+TEST_F(GameSingletonTest, ADoorIntoARoomThatCannotBeLoadedKeepsTheGhostInTheRoomItLeft) {
+    GameSingleton* gs = inHall();
+    const int hall = t.world.activeScene().handle;
+    gs->GoToLevel("01_07_nowhere", false);
+    EXPECT_EQ(readSave().curLevel, "01_07_nowhere") << "saved before the fade, as any level change";
+    t.runFor(2.5f);
+    EXPECT_EQ(t.world.activeScene().handle, hall);
+    EXPECT_EQ(gs->failedRoom, "01_07_nowhere");
+    EXPECT_FALSE(gs->islevelChanging);
+    EXPECT_EQ(readSave().curLevel, "01_01_hall");
+    EXPECT_NE(savedObject(readSave(), "vase"), nullptr) << "with the room's objects";
+    auto* fader = t.world.findWithTag("Fader")->getComponent<FaderComponent>();
+    EXPECT_FALSE(fader->sceneStarting) << "the room has faded in again";
+    EXPECT_TRUE(Utils::callersPlayer.empty());
+}
+
+TEST_F(GameSingletonTest, TheMenuKeyInTheLoaderLeavesNothingBehind) {
+    GameSingleton* gs = startGame(true);
+    gs->setNextLevelName("01_01_hall");
+    ASSERT_TRUE(loadScene("SceneLoader"));
+    Key key("", InputManager::KeyName::Menu);
+    key.curState = Key::KeyState::Pressed;
+    InputManager::OnInputEvent.invoke(key);
+    EXPECT_FALSE(gs->isMenuOn);
+    EXPECT_FALSE(gs->UiIsOn());
+    EXPECT_FALSE(gs->menu);
+    EXPECT_TRUE(Utils::callersPlayer.empty());
+    EXPECT_TRUE(Utils::callersScroll.empty());
+    EXPECT_TRUE(Utils::callersPortal.empty());
+    EXPECT_TRUE(Utils::callersObject.empty());
+    t.runFor(0.55f);
+    ASSERT_TRUE(runUntilScene("01_01_hall"));
+    EXPECT_FALSE(gs->isMenuOn);
+    EXPECT_TRUE(Utils::callersPlayer.empty()) << "the ghost is free in the first room";
+}
+
+TEST_F(GameSingletonTest, BackToTheTitleChosenBeforeTheCreditsAreAskedForWins) {
+    GameSingleton* gs = inHall();
+    gs->goToMenu();
+    gs->goToCredit();  // the final scene's routine, once its music has faded
+    EXPECT_EQ(gs->NextLevelName(), "Reload");
+    ASSERT_TRUE(runUntilScene("Reload", 80));
+    gs->goToCredit();  // or after the load was asked for
+    t.frames(5);
+    EXPECT_EQ(t.world.activeScene().name, "Reload");
+    EXPECT_EQ(gs->NextLevelName(), "Reload");
+}
+
 TEST(GameSingletonFrames, AMenuKeyHoldOffEndsAfterFifteenMoreFramesWhateverTheFrameRate) {
     for (float dt : {0.01f, 0.05f}) {
         SCOPED_TRACE(dt);
@@ -647,6 +729,22 @@ TEST_F(InGameScreens, NoPauseWhileAMiniGameOrAPictureIsUp) {
         eng::destroy(up);
         t.frames(1);
     }
+}
+
+TEST_F(InGameScreens, TheControlsSheetTakesThePauseMenusPlace) {
+    press(InputManager::KeyName::Menu);
+    ASSERT_TRUE(gs->isMenuOn);
+    gs->showControls();
+    EXPECT_FALSE(gs->isMenuOn);
+    EXPECT_FALSE(panel("PanelMenu")->activeSelf());
+    EXPECT_EQ(page(), MainMenuController::CurrentMenu::Controls);
+    EXPECT_TRUE(locked());
+    t.runFor(0.2f);
+    EXPECT_FALSE(gs->UiIsOn());
+    gs->hideControls();
+    EXPECT_EQ(page(), MainMenuController::CurrentMenu::None);
+    EXPECT_FALSE(gs->isMenuOn);
+    EXPECT_FALSE(locked());
 }
 
 TEST_F(InGameScreens, AJournalOpenedFromThePauseMenuReplacesItAndTheMenuKeyClosesIt) {
