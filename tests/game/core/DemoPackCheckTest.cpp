@@ -178,6 +178,29 @@ TEST_F(DemoPackCheck, EveryRoomLoadsCleanlyInEnglishAndFrench) {
     EXPECT_EQ(checked, expected);
 }
 
+// The room reached through a portal it has no arrival point for says so as
+// it loads, and the ghost comes in all the same.
+TEST_F(DemoPackCheck, ARoomWithoutTheArrivalPointOfThePortalCrossedSaysSo) {
+    eng::Assets::instance().close();
+    std::string err;
+    ASSERT_TRUE(eng::Assets::instance().openPack(kDemo, err)) << err;
+    GameSingleton* gs = startGame(true);
+    gs->setNextLevelName("01_09_remise");
+    ASSERT_TRUE(loadScene("SceneLoader"));
+    t.runFor(0.55f);
+    ASSERT_TRUE(runUntilScene("01_09_remise", 120));
+    t.log.clear();
+    gs->_currentLevelName = "01_01_hall";
+    const int before = t.world.activeScene().handle;
+    gs->OnPortalClick("Nowhere", "01_09_remise");
+    for (int i = 0; i < 120 && t.world.activeScene().handle == before; ++i) t.frames(1);
+    ASSERT_NE(t.world.activeScene().handle, before);
+    EXPECT_EQ(logCount("scenes/01/01_09_remise:01_09_remise: object \"_controller\": the room has no arrival point "
+                       "\"01_01_hall-Nowhere\" for the portal \"Nowhere\" of \"01_01_hall\""),
+              1);
+    EXPECT_NE(t.world.findWithTag("Player"), nullptr);
+}
+
 // A copy of the pack with a key gone from the French table, a door naming a
 // room object that is no enigma and a portal leading to a room the pack
 // does not have: each is found, with its language and room.
