@@ -228,6 +228,7 @@ int buildScene(World& world, const json& scene, const std::string& file) {
         logError(file, ": a scene needs a list \"objects\"");
         return 1;
     }
+    world.setActiveSceneFile(file);
     for (const json& o : *it) {
         if (!o.is_object()) {
             b.report("?", "a root entry must be an object");
@@ -248,6 +249,19 @@ GameObject* buildObject(World& world, const json& object, const std::string& fil
     world.finishBuild(root);
     if (errors) *errors = b.errors;
     return root;
+}
+
+std::string contentFile(const GameObject& object) {
+    World* w = object.world();
+    if (!w) return "scene";
+    const SceneInfo& scene = w->activeScene();
+    if (object.persistent()) return "a kept object";
+    if (object.sceneHandle() == scene.handle && !scene.file.empty()) return scene.file;
+    return scene.name.empty() ? std::string("scene") : "scene " + scene.name;
+}
+
+void logContentFault(const GameObject& object, std::string_view what) {
+    logWarning(contentFile(object), ": object \"", object.path(), "\": ", what);
 }
 
 GameObject* instantiate(const PrefabAsset& prefab, Transform* parent) {

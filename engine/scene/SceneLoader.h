@@ -14,6 +14,7 @@
 // A bad field is logged with the file and the object, and the load goes on.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -44,6 +45,15 @@ int buildScene(World& world, const nlohmann::json& scene, const std::string& fil
 // Builds one object tree (a template's root) under `parent`. Returns the root.
 GameObject* buildObject(World& world, const nlohmann::json& object, const std::string& file, Transform* parent,
                         int* errors = nullptr);
+
+// Content that names what its scene does not have (an object, an enigma, a
+// template a component needs), found once the objects are built: logged as a
+// bad field is, with the scene's file and the object's path, and the game
+// goes on. `what` starts with the component and field ("DoorComponent.portal: ...").
+void logContentFault(const GameObject& object, std::string_view what);
+// The file named in those lines: the file of the scene `object` was built
+// in, or the scene's name when it was not built from a file.
+std::string contentFile(const GameObject& object);
 
 // Copies of a template or of a live object. The copy is named as the
 // original followed by "(Clone)".

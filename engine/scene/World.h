@@ -29,6 +29,9 @@ struct SceneInfo {
     int handle = 0;     // 0: no scene
     std::string name;   // as the game names it ("splash", "01_06_hall")
     std::string bundle; // bundle it came from (empty for built-in scenes)
+    // The file its objects were built from, as content faults name it
+    // ("scenes/01/01_01_hall:01_01_hall"); empty until a scene file is built.
+    std::string file;
     bool valid() const { return handle != 0; }
 };
 
@@ -113,6 +116,8 @@ public:
 
     // --- scenes
     const SceneInfo& activeScene() const { return activeScene_; }
+    // Set by the scene loader once it builds a file into the current scene.
+    void setActiveSceneFile(std::string file) { activeScene_.file = std::move(file); }
     // Replaces the current scene at the end of this frame: its objects are
     // destroyed (persistent ones stay), `builder` builds the new ones, then
     // activeSceneChanged and sceneLoaded are raised before the new objects start.

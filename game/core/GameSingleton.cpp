@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/path/PathFinder.h"
 #include "engine/render/Camera.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/platform/Screen.h"
@@ -532,6 +533,9 @@ void GameSingleton::OnLevelLoaded(const eng::SceneInfo& scene) {
     if (!controller) return;  // no room: a menu, the loader, the credits
     info = controller->getComponent<LevelInfo>();
     if (!info) eng::logWarning("GameSingleton: \"_controller\" has no LevelInfo; the room's defaults are used");
+    if (!eng::PathFinder::active())
+        eng::logContentFault(*controller, "the room has no path finder (PathFinder); the ghost's paths go straight "
+                                          "through its obstacles");
 
     codexGameObject = eng::find("Panel - codex");
     journalGameObject = eng::find("Panel - journal");
@@ -642,6 +646,10 @@ void GameSingleton::PlaceArrival() {
                 if (auto* gc = ghost->getComponent<GhostieComponent>()) gc->setEnabled(false);
             timer = 0;
             disableRefreshCursor = true;
+        } else if (eng::GameObject* controller = eng::find("_controller")) {
+            eng::logContentFault(*controller, "the room has no arrival point \"" + _currentLevelName + "-" +
+                                                  _fromPortal + "\" for the portal \"" + _fromPortal + "\" of \"" +
+                                                  _currentLevelName + "\"");
         }
     } else if (ghost) {
         const eng::Vec3 c = cam ? cam->transform()->position() : ghost->transform()->position();

@@ -61,6 +61,7 @@ void Localization::InitHash() {
     auto text = eng::Assets::instance().loadResource<eng::TextAsset>(name);
     if (!text) return;
     locData = parseTable(text->text);
+    tableLanguage = name;
     if (locData->empty())
         eng::logWarning("Text table \"", name, "\" has no readable line (KEY=SPEAKER,text); every text shows its key");
 }
@@ -70,6 +71,9 @@ Localization::Entry Localization::GetTextFromKey(const std::string& refKey) {
     if (locData) {
         auto it = locData->find(refKey);
         if (it != locData->end()) return it->second;
+        // An empty key is no text; a table with no line at all was warned about as a whole.
+        if (!refKey.empty() && !locData->empty() && reportedMissing.insert(tableLanguage + "|" + refKey).second)
+            eng::logWarning("Text table \"", tableLanguage, "\" has no key \"", refKey, "\"; the key is shown instead");
     }
     return Entry('A', refKey);
 }
@@ -77,6 +81,8 @@ Localization::Entry Localization::GetTextFromKey(const std::string& refKey) {
 void Localization::reset() {
     _language.clear();
     locData.reset();
+    tableLanguage.clear();
+    reportedMissing.clear();
 }
 
 bool Localization::SplitCSVLine(const std::string& line, std::string& key, std::string& fr, std::string& en,

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 template <typename T, typename U>
 class Pair {
@@ -32,7 +33,8 @@ public:
     static void InitLocalization();
     // (Re)loads the table of the current language.
     static void InitHash();
-    // The stored pair, or ("A", refKey) for a key not in the table.
+    // The stored pair, or ("A", refKey) for a key not in the table; a key
+    // missing from a loaded table is logged once per language.
     static Entry GetTextFromKey(const std::string& refKey);
 
     // Parses a whole table text by the line rules above (used by InitHash,
@@ -54,6 +56,10 @@ public:
 private:
     static inline std::string _language;
     static inline std::optional<std::unordered_map<std::string, Entry>> locData;
+    // The language of the table in locData.
+    static inline std::string tableLanguage;
+    // "language|key" of the missing keys already logged.
+    static inline std::unordered_set<std::string> reportedMissing;
 };
 
 namespace Velmor {

@@ -5,6 +5,7 @@
 #include "engine/core/Time.h"
 #include "engine/path/PathFinder.h"
 #include "engine/scene/Registry.h"
+#include "engine/scene/SceneLoader.h"
 #include "engine/scene/World.h"
 #include "game/enigmas/EnigmaComponent.h"
 #include "game/player/PossessorComponent.h"
@@ -40,6 +41,21 @@ void BarrierComponent::open() {
     if (eng::PathFinder* paths = eng::PathFinder::active()) paths->scan();
 }
 
+namespace {
+
+// The enigma solved by breaking the barrier must be an enigma of the room:
+// without it, the right object only opens the way and the enigma stays
+// unsolved.
+void reportMissingNames(const BarrierComponent& barrier) {
+    if (barrier.objectToPossesToTriggEnigma.empty() || barrier.enigmaToTrigger.empty() ||
+        barrier.enigmaComponentToTrigger)
+        return;
+    eng::logContentFault(*barrier.gameObject(), "BarrierComponent.enigmaToTrigger: the room has no enigma \"" +
+                                                    barrier.enigmaToTrigger + "\"");
+}
+
+}  // namespace
+
 void BarrierComponent::start() {
     ghost = eng::findWithTag("Player");
     if (eng::GameObject* g = ghost.get()) ghostPossessor = g->getComponent<PossessorComponent>();
@@ -51,6 +67,7 @@ void BarrierComponent::start() {
     gdm.takeRunningGame();
     if (!enigmaToTrigger.empty())
         if (eng::GameObject* e = eng::find(enigmaToTrigger)) enigmaComponentToTrigger = e->getComponent<EnigmaComponent>();
+    reportMissingNames(*this);
     if (!enigmaName.empty() && gdm.solved(enigmaName)) {
         // The grid may have been scanned with the barrier in it already.
         open();

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/path/PathFinder.h"
+#include "engine/scene/SceneLoader.h"
 #include "engine/scene/Registry.h"
 #include "engine/scene/World.h"
 #include "game/core/GameManager.h"
@@ -36,6 +37,21 @@ void rescan() {
     if (eng::PathFinder* paths = eng::PathFinder::active()) paths->scan();
 }
 
+// What the door names and the room does not have. An enigma of another
+// room is fine (the saved list tells), but an object of the room that goes
+// by that name and is no enigma leaves the door shut for good.
+void reportMissingNames(const DoorComponent& door) {
+    const eng::GameObject& go = *door.gameObject();
+    if (eng::GameObject* p = door.portal.get(); p && !p->getComponent<PortalComponent>())
+        eng::logContentFault(go, "DoorComponent.portal: \"" + p->name() + "\" has no PortalComponent");
+    const std::pair<const char*, const std::string*> names[] = {{"enigmaName", &door.enigmaName},
+                                                                {"enigmaCloseName", &door.enigmaCloseName}};
+    for (const auto& [field, name] : names)
+        if (eng::GameObject* e = name->empty() ? nullptr : eng::find(*name); e && !e->getComponent<EnigmaComponent>())
+            eng::logContentFault(go, std::string("DoorComponent.") + field + ": the object \"" + *name +
+                                         "\" has no EnigmaComponent");
+}
+
 }  // namespace
 
 void DoorComponent::lookUp(const std::string& name, eng::Ref<eng::GameObject>& object,
@@ -47,10 +63,10 @@ void DoorComponent::lookUp(const std::string& name, eng::Ref<eng::GameObject>& o
 // --- entering the room
 
 void DoorComponent::start() {
+    reportMissingNames(*this);
     if (eng::GameObject* p = portal.get()) {
         portalComponent = p->getComponent<PortalComponent>();
         portalCollider = p->getComponent<eng::BoxCollider2D>();
-        if (!portalComponent) eng::logWarning("DoorComponent on \"", gameObject()->path(), "\": its portal \"", p->name(), "\" has no PortalComponent");
     }
     eng::GameObject* go = gameObject();
     anim = go->getComponent<eng::Animator>();

@@ -1,9 +1,13 @@
 #include "game/enigmas/EnigmaComponent.h"
 
 #include <algorithm>
+#include <functional>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "engine/core/Log.h"
 #include "engine/scene/Registry.h"
+#include "engine/scene/SceneLoader.h"
 #include "engine/scene/World.h"
 #include "game/core/GameDataManager.h"
 #include "game/core/GameSingleton.h"
@@ -16,6 +20,62 @@ namespace {
 
 bool holds(const std::vector<std::string>& list, const std::string& id) {
     return std::find(list.begin(), list.end(), id) != list.end();
+}
+
+// Prerequisites that go round in a circle among the room's enigmas: none of
+// them can ever be solved. Enigmas of other rooms are taken as solvable
+// (they may be solved there), and so is an enigma that needs any one of an
+// empty list (it never solves, but not because of a circle). Logs the circle
+// through `self` when there is one.
+void reportPrerequisiteCycle(const EnigmaComponent& self) {
+    if (self.nomsTriggerPrereq.empty()) return;
+    eng::World* world = self.gameObject()->world();
+    if (!world) return;
+    std::unordered_map<std::string, const EnigmaComponent*> room;
+    for (const EnigmaComponent* e : world->findObjectsOfType<EnigmaComponent>(true))
+        if (!e->gameObject()->destroying()) room.emplace(e->name(), e);
+    // Which of the room's enigmas could be solved some day, as a least fixed point.
+    std::unordered_set<const EnigmaComponent*> solvable;
+    auto canSolve = [&](const std::string& id) {
+        auto it = room.find(id);
+        return it == room.end() || solvable.count(it->second);
+    };
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const auto& [id, e] : room) {
+            if (solvable.count(e)) continue;
+            const auto& pre = e->nomsTriggerPrereq;
+            const bool ok = e->activeEnigmaIfOneTriggerOk
+                                ? pre.empty() || std::any_of(pre.begin(), pre.end(), canSolve)
+                                : std::all_of(pre.begin(), pre.end(), canSolve);
+            if (ok) grew = solvable.insert(e).second || grew;
+        }
+    }
+    if (solvable.count(&self)) return;
+    // A path back to `self` through prerequisites that cannot be solved.
+    std::vector<std::string> path{self.name()};
+    std::unordered_set<const EnigmaComponent*> seen{&self};
+    std::function<bool(const EnigmaComponent&)> back = [&](const EnigmaComponent& e) {
+        for (const std::string& id : e.nomsTriggerPrereq) {
+            auto it = room.find(id);
+            if (it == room.end() || solvable.count(it->second)) continue;
+            if (it->second == &self) {
+                path.push_back(id);
+                return true;
+            }
+            if (!seen.insert(it->second).second) continue;
+            path.push_back(id);
+            if (back(*it->second)) return true;
+            path.pop_back();
+        }
+        return false;
+    };
+    // Not on a circle itself, only after one: the circle's own enigmas say so.
+    if (!back(self)) return;
+    std::string circle;
+    for (const std::string& id : path) circle += (circle.empty() ? "" : " -> ") + id;
+    eng::logContentFault(*self.gameObject(), "EnigmaComponent.nomsTriggerPrereq: the prerequisites go round in a "
+                                             "circle, so none of them can be solved: " + circle);
 }
 
 }  // namespace
@@ -107,6 +167,7 @@ void EnigmaComponent::awake() {
 }
 
 void EnigmaComponent::start() {
+    reportPrerequisiteCycle(*this);
     player = eng::findWithTag("Player");
     if (eng::GameObject* ghost = player.get()) playerPossessor = ghost->getComponent<PossessorComponent>();
 }

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/scene/Registry.h"
+#include "engine/scene/SceneLoader.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
 #include "game/enigmas/ActionComponent.h"
@@ -66,12 +67,30 @@ VELMOR_COMPONENT(AddElementCodex, "AddElementCodex", "Component") {
     c.field("elementToAdd", &AddElementCodex::elementToAdd);
 }
 
+namespace {
+
+// An object of the room going by an enigma's name that is no enigma.
+void reportNotAnEnigma(const eng::Component& c, const char* field, const std::string& id) {
+    if (eng::GameObject* go = id.empty() ? nullptr : eng::find(id); go && !go->getComponent<EnigmaComponent>())
+        eng::logContentFault(*c.gameObject(), c.className() + "." + field + ": the object \"" + id +
+                                                  "\" has no EnigmaComponent");
+}
+
+}  // namespace
+
 // --- activeObjectComponent
 
 void activeObjectComponent::start() {
     gdm_.takeRunningGame();
     enigma.reset();
     if (eng::GameObject* go = eng::find(enigmaName)) enigma = go->getComponent<EnigmaComponent>();
+    reportNotAnEnigma(*this, "enigmaName", enigmaName);
+    if (enigmaName.empty())
+        eng::logContentFault(*gameObject(), "activeObjectComponent.enigmaName: names no enigma to follow");
+    else if (onlyFirstActivation && !enigma)
+        // A first solve is seen on the enigma object only: its objects would never switch.
+        eng::logContentFault(*gameObject(), "activeObjectComponent.enigmaName: the room has no enigma \"" + enigmaName +
+                                                "\" to see solved (onlyFirstActivation)");
     boxes_.clear();
     boxes_.reserve(objectsToActivate.size());
     for (const auto& ref : objectsToActivate) {
@@ -109,6 +128,8 @@ void activeObjectComponent::activation() {
 // --- EnableDisableComponentAfterEnigma
 
 void EnableDisableComponentAfterEnigma::start() {
+    if (!component)
+        eng::logContentFault(*gameObject(), "EnableDisableComponentAfterEnigma.component: names no component to change");
     gdm.takeRunningGame();
     if (!gdm) {
         eng::logError("Could not find game data manager");
@@ -136,6 +157,8 @@ void EnablePossesIfEnigma::start() {
         return;
     }
     velmorComponent = gameObject()->getComponent<VelmorComponent>();
+    if (!velmorComponent)
+        eng::logContentFault(*gameObject(), "EnablePossesIfEnigma: the object has no VelmorComponent to make possessable");
     gameDataManager.takeRunningGame();
     if (!gameDataManager) {
         setEnabled(false);
@@ -190,6 +213,10 @@ void DestroyObjectWhenEnigmaOK::start() {
     manager.takeRunningGame();
     if (!EnigmaNameToTrigger.empty())
         if (eng::GameObject* go = eng::find(EnigmaNameToTrigger)) enigmaComponentToTrigger = go->getComponent<EnigmaComponent>();
+    // The enigma solved as the object goes is solved on its object, in this room.
+    if (destroyObjectTriggEnigma && !EnigmaNameToTrigger.empty() && !enigmaComponentToTrigger)
+        eng::logContentFault(*gameObject(), "DestroyObjectWhenEnigmaOK.EnigmaNameToTrigger: the room has no enigma \"" +
+                                                EnigmaNameToTrigger + "\"");
     posessible = gameObject()->getComponent<PosessibleComponent>();
     if (tryToDestroyOnStart) tryToDestroy();
 }
@@ -237,6 +264,7 @@ eng::Routine DestroyObjectWhenEnigmaOK::DelayDestroy() {
 void DisableMessageBoxComponent::start() {
     gdm.takeRunningGame();
     m = gameObject()->getComponent<MessageBoxComponent>();
+    if (!m) eng::logContentFault(*gameObject(), "DisableMessageBoxComponent: the object has no MessageBoxComponent");
 }
 
 void DisableMessageBoxComponent::update() {
@@ -246,6 +274,7 @@ void DisableMessageBoxComponent::update() {
 void RemoveActionIdIfEnigmaTrigger::start() {
     gdm.takeRunningGame();
     a = gameObject()->getComponent<ActionComponent>();
+    if (!a) eng::logContentFault(*gameObject(), "RemoveActionIdIfEnigmaTrigger: the object has no ActionComponent");
 }
 
 void RemoveActionIdIfEnigmaTrigger::update() {
@@ -261,7 +290,7 @@ void RemoveActionIdIfEnigmaTrigger::update() {
 
 void FadeOnEnigmaTrigger::start() {
     sprite = gameObject()->getComponent<eng::SpriteRenderer>();
-    if (!enigma) eng::logWarning("FadeOnEnigmaTrigger on \"", gameObject()->path(), "\" has no enigma to follow");
+    if (!enigma) eng::logContentFault(*gameObject(), "FadeOnEnigmaTrigger.enigma: names no enigma to follow");
     if (EnigmaComponent* e = enigma.get(); e && e->trigger) {
         if (eng::SpriteRenderer* r = sprite.get()) r->color = {1, 1, 1, 0};
         fading = true;

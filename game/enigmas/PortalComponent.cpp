@@ -4,13 +4,16 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Registry.h"
+#include "engine/scene/SceneLoader.h"
 #include "engine/scene/World.h"
 #include "game/core/CharacterSoundComponent.h"
+#include "game/core/GameManager.h"
 #include "game/core/GameSingleton.h"
 #include "game/core/Utils.h"
 #include "game/cutscenes/CutSceneComponent.h"
@@ -58,6 +61,21 @@ bool listed(const std::vector<std::string>& names, const std::string& name) {
 bool boxShown() { return eng::findWithTag("MessageBox") != nullptr; }
 bool actionBarShown() { return eng::findWithTag("ActionBar") != nullptr; }
 
+// A portal leads to a room of the pack: one it does not have would be
+// found out only when the ghost goes through.
+void reportMissingNames(const PortalComponent& portal) {
+    const eng::GameObject& go = *portal.gameObject();
+    if (portal.nextLevel.empty()) {
+        eng::logContentFault(go, "PortalComponent.nextLevel: the portal names no room to lead to");
+        return;
+    }
+    eng::Assets& assets = eng::Assets::instance();
+    // Without a pack (a scene built by hand) there is no list of rooms to read.
+    if (assets.bundleNames().empty()) return;
+    if (!assets.hasSceneInBundle(GameManager::SceneBundleName(portal.nextLevel), portal.nextLevel))
+        eng::logContentFault(go, "PortalComponent.nextLevel: the pack has no room \"" + portal.nextLevel + "\"");
+}
+
 }  // namespace
 
 int PortalComponent::directionOf(const std::string& name, bool mapPortal) {
@@ -93,6 +111,7 @@ eng::GameObject* PortalComponent::ghostObject() {
 // --- lifetime
 
 void PortalComponent::start() {
+    reportMissingNames(*this);
     ghostObject();
     gameDataManager.takeRunningGame();
     collider2d = gameObject()->getComponent<eng::BoxCollider2D>();

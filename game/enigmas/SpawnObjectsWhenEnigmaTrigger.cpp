@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/Registry.h"
+#include "engine/scene/SceneLoader.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
 #include "game/core/VelmorComponent.h"
@@ -30,7 +31,12 @@ void SpawnObjectsWhenEnigmaTrigger::start() {
     gs = GameSingleton::Instance();
     made_.assign(prefabs.size(), nullptr);
     for (size_t k = 0; k < prefabs.size(); ++k)
-        if (!prefabs[k]) eng::logWarning("SpawnObjectsWhenEnigmaTrigger on \"", gameObject()->path(), "\": template ", k, " is missing");
+        if (!prefabs[k])
+            eng::logContentFault(*gameObject(), "SpawnObjectsWhenEnigmaTrigger.prefabs: template " + std::to_string(k) +
+                                                    " is missing");
+    if (launchPossesObjectAtIndex >= int(prefabs.size()))
+        eng::logContentFault(*gameObject(), "SpawnObjectsWhenEnigmaTrigger.launchPossesObjectAtIndex: there is no template " +
+                                                std::to_string(launchPossesObjectAtIndex) + " to possess");
 }
 
 void SpawnObjectsWhenEnigmaTrigger::update() {

@@ -147,6 +147,11 @@ void ScrollViewController::destroyZone() {
     for (auto& item : codexItems)
         if (eng::GameObject* go = item.get()) eng::destroy(go);
     codexItems.clear();
+    // The entries still to come go too: a chapter switched off while its
+    // thumbnails are being made one a frame stays empty.
+    codexCurrentZone.clear();
+    spriteList.clear();
+    i = 0;
 }
 
 void ScrollViewController::loadItem() {

@@ -85,6 +85,43 @@ TEST_F(LocalizationTest, LookupsEscapesMissingKeysAndSwitchingLanguage) {
     EXPECT_EQ(TextUtils::GetLocalization("hello"), "Hello");
 }
 
+// A key a table lacks shows as itself and is logged once per key and
+// language, however often it is asked for.
+TEST_F(LocalizationTest, AMissingKeyIsLoggedOncePerKeyAndLanguage) {
+    savefs::setDataFolder(::testing::TempDir());
+    auto count = [&](const std::string& text) {
+        int n = 0;
+        for (auto& l : t.log.lines) n += l.level == eng::LogLevel::Warning && l.text == text;
+        return n;
+    };
+    const std::string inEnglish = "Text table \"English\" has no key \"no_such_key\"; the key is shown instead";
+    const std::string inFrench = "Text table \"French\" has no key \"no_such_key\"; the key is shown instead";
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(TextUtils::GetLocalization("no_such_key"), "no_such_key");
+        t.frames(1);
+    }
+    EXPECT_EQ(Localization::GetTextFromKey("no_such_key").First, 'A');
+    EXPECT_EQ(count(inEnglish), 1);
+    // "esc" is only in the English table.
+    Localization::setLanguage("French");
+    EXPECT_EQ(Localization::GetTextFromKey("esc").Second, "esc");
+    EXPECT_EQ(Localization::GetTextFromKey("no_such_key").Second, "no_such_key");
+    Localization::GetTextFromKey("no_such_key");
+    EXPECT_EQ(count(inFrench), 1);
+    EXPECT_EQ(count("Text table \"French\" has no key \"esc\"; the key is shown instead"), 1);
+    // Keys that are there, and the empty key, are not logged.
+    Localization::GetTextFromKey("hello");
+    Localization::GetTextFromKey("");
+    std::vector<std::string> warnings;
+    for (auto& l : t.log.lines)
+        if (l.level == eng::LogLevel::Warning && l.text.rfind("Text table", 0) == 0) warnings.push_back(l.text);
+    EXPECT_EQ(warnings.size(), 3u) << ::testing::PrintToString(warnings);
+    // A language without a table keeps the French one and says so by its name.
+    Localization::setLanguage("Klingon");
+    Localization::GetTextFromKey("other_key");
+    EXPECT_TRUE(t.log.contains("Text table \"French\" has no key \"other_key\""));
+}
+
 TEST(LanguageTableUnreadable, ATableWithNoReadableLineIsWarnedAboutOnce) {
     eng::test::TempFolder pack;
     pack.write("resources/English.txt", "this is not\na text table\r\n");

@@ -144,6 +144,23 @@ TEST_F(CodexScreenTest, TheShownChaptersSelectorEmptiesTheListAndRebuildsItOnThe
     EXPECT_EQ(list()->codexCurrentZone.size(), 1u);
 }
 
+// Ten documents come seven at the opening and one a frame after; the
+// chapter switched off before the last three stays empty.
+TEST_F(CodexScreenTest, AChapterSwitchedOffWhileItsThumbnailsAreComingStaysEmpty) {
+    found({"01_a", "01_b", "01_c", "01_d", "01_e", "01_f", "01_g", "01_h", "01_i", "01_j"});
+    openCodex();
+    ASSERT_EQ(list()->codexItems.size(), 7u);
+    zone("01")->click();
+    t.frames(4);
+    EXPECT_TRUE(thumbnails().empty());
+    EXPECT_TRUE(list()->codexItems.empty());
+    EXPECT_EQ(panelObject()->transform()->find("List/Viewport/Content")->children().size(), 0u);
+    // Chosen again, it comes back whole.
+    zone("01")->click();
+    t.frames(4);
+    EXPECT_EQ(thumbnails().size(), 10u);
+}
+
 TEST_F(CodexScreenTest, TheGamepadMovesOncePerPressOrOnceEveryThirteenFramesOfStick) {
     found({"00_lettre_01", "01_01_tableau", "00_lettre_02", "01_a", "01_b"});
     useGamepad();
