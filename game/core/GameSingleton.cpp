@@ -718,6 +718,10 @@ bool enigmaSolved(const ::GameDataManager* gdm, const char* id) {
     return std::find(e.begin(), e.end(), id) != e.end();
 }
 
+// A running mini-game keeps the screen: the codex, the journal and the map
+// do not open over it (it takes the back and menu keys itself).
+bool miniGameRunning() { return eng::findWithTag("MiniGame") != nullptr; }
+
 // The closing of an open action bar: its owner answers "CloseAction".
 void closeActionBar() {
     if (eng::GameObject* bar = eng::findWithTag("ActionBar")) bar->sendMessage("CloseAction", {}, false);
@@ -748,6 +752,8 @@ void GameSingleton::OnInputKey(Key& key) {
     using K = InputManager::KeyName;
     if (eng::LetterKeys::shownCount() > 0 && (key.keyName == K::DPad_UP || key.keyName == K::DPad_Down ||
                                               key.keyName == K::DPad_Left || key.keyName == K::DPad_Right))
+        return;
+    if ((key.keyName == K::DPad_UP || key.keyName == K::DPad_Down || key.keyName == K::DPad_Left) && miniGameRunning())
         return;
     const auto boxes = gameObject()->world()->findObjectsOfType<MessageBoxComponent>();
     MainMenuController* mmc = screenController();
@@ -799,6 +805,7 @@ void GameSingleton::MenuListener() {
         mapCounter = 0;
     }
     if (isMapOn || isMenuOn) return;
+    if (!isCodexOn && miniGameRunning()) return;
     if (eng::Input::getKeyUp(eng::KeyCode::J)) {
         if (!isCodexOn)
             showJournal();

@@ -50,9 +50,25 @@ void CutSceneComponent::nextRow() {
     indiceMessCour = 0;
 }
 
+bool CutSceneComponent::animatorMissing() {
+    // An animator without a controller stands in no state either.
+    if (eng::Animator* a = anim.get(); a && a->controller) return false;
+    if (!unplayable_)
+        eng::logError("cut-scene \"", gameObject()->path(),
+                      "\": no animator with a controller plays it; it ends without being recorded as played");
+    unplayable_ = true;
+    return true;
+}
+
+void CutSceneComponent::recordPlayed() {
+    if (unplayable_) return;
+    if (manager) manager->UpdateCutScene(gameObject()->name());
+}
+
 bool CutSceneComponent::stepLoop() {
     if (indiceEtatCour >= static_cast<int>(states.size())) return true;
     const CutSceneObject* row = currentRow();
+    animatorMissing();
     eng::Animator* a = anim.get();
     if (row && a && a->currentState(0).is(row->NomEtat()))
         afficheDial();
@@ -65,6 +81,7 @@ bool CutSceneComponent::stepLoop(std::optional<eng::Vec3> speakerPos, const std:
                                  int speakerEmotion) {
     if (indiceEtatCour >= static_cast<int>(states.size())) return true;
     const CutSceneObject* row = currentRow();
+    animatorMissing();
     eng::Animator* a = anim.get();
     if (row && a && a->currentState(0).is(row->NomEtat()))
         afficheDial(speakerPos, speakerTag, speakerEmotion);
@@ -100,16 +117,29 @@ void CutSceneComponent::afficheDial(std::optional<eng::Vec3> speakerPos, const s
     }
     const std::vector<std::string>& lines = *row->Messages();
     const int count = static_cast<int>(lines.size());
-    // Any bubble holds the next line back, not only the scene's own.
+    // Any bubble holds the next line back, not only the scene's own, and so
+    // does an in-game screen: a line never opens behind the pause menu.
     const bool open = gameObject()->world()->anyWithTag("MessageBox");
-    if (!open && !boxOn && indiceMessCour < count) {
+    const GameSingleton* gs = GameSingleton::Instance();
+    const bool screen = gs && gs->UiIsOn();
+    MessageBoxComponent* own = messBox.get();
+    if (boxOn && !open && lineOnBox_ && own && own->takeClosedUnread() && indiceMessCour > 0) {
+        // A screen (or other code) closed the line before the player read
+        // it: it is shown again once the screen has gone.
+        boxOn = false;
+        indiceMessCour -= 1;
+        return;
+    }
+    if (!open && !screen && !boxOn && indiceMessCour < count) {
         const std::string& key = lines[static_cast<size_t>(indiceMessCour)];
+        lineOnBox_ = key != "TUTO";
         if (key == "TUTO") {
             if (auto* tuto = gameObject()->getComponent<tutoBoxComponent>())
                 tuto->Display();
             else
                 eng::logWarning("cut-scene \"", gameObject()->path(), "\": a TUTO line without a tutorial panel");
         } else if (MessageBoxComponent* box = messBox.get()) {
+            eng::logInfo("cut-scene \"", gameObject()->path(), "\": line ", key);
             box->Display("", key, speakerPos, speakerTag, speakerEmotion, true);
         } else {
             eng::logWarning("cut-scene \"", gameObject()->path(), "\": no message box for \"", key, "\"");

@@ -12,6 +12,12 @@
 // InCutscene() is true from startBlackBar() to finalizeCutscene() or the next
 // level change (Reset()): portals ignore presses, carried objects do not
 // tilt and no save file is written meanwhile.
+//
+// A line waits while the map, the codex, the journal or the pause menu is
+// open, and a line such a screen closed unread is shown again once it has
+// gone. A scene without an animator cannot play: it passes its rows and
+// ends, says so once, and is not recorded as played, so that the saved game
+// keeps it for a fixed content.
 #include <optional>
 #include <string>
 #include <vector>
@@ -91,6 +97,10 @@ public:
     void CheckUiIsOn();
     // Sends the ghost to a point, locked against the cursor.
     void DisabledPlayer(eng::Vec3 initPosition);
+    // True when the scene has no animator to play it; the first time, says so.
+    bool animatorMissing();
+    // Records the scene as played, unless it could not play.
+    void recordPlayed();
     // False while the ghost has not taken its first step: just through a
     // portal it is held for half a second, and its start would hand a place
     // locked before it back to the cursor. No ghost at all is ready.
@@ -101,6 +111,12 @@ protected:
     // The current row, when indiceEtatCour names one.
     const CutSceneObject* currentRow() const;
     void nextRow();
+
+private:
+    // The scene ran without an animator at some point.
+    bool unplayable_ = false;
+    // The line shown went to the scene's message box (not a tutorial).
+    bool lineOnBox_ = false;
 };
 
 }  // namespace Velmor

@@ -73,7 +73,7 @@ void CutSceneDepComponent::start() {
     Utils::enableDisablePlayerControl(true, sceneKey());
     if (auto* g = ghost->getComponent<GhostieComponent>()) g->disableWandering = true;
     if (eng::Animator* a = anim.get()) a->setController(animCutScene);
-    if (!animCutScene) eng::logWarning("CutSceneDepComponent on \"", gameObject()->path(), "\": no controller");
+    animatorMissing();
     messBox = gameObject()->getComponent<MessageBoxComponent>();
     enableDisable(0);
     startBlackBar();
@@ -121,7 +121,7 @@ void CutSceneDepComponent::finish() {
     const eng::Vec3 p = ghost ? ghost->transform()->position() : eng::Vec3{};
     isTrigger = true;
     go = false;
-    if (manager) manager->UpdateCutScene(gameObject()->name());
+    recordPlayed();
     Utils::enableDisablePlayerControl(false, sceneKey());
     if (ghost)
         if (auto* g = ghost->getComponent<GhostieComponent>()) g->disableWandering = false;

@@ -178,7 +178,8 @@ bool CutSceneMalphas::startOnEnigma() {
     go = true;
     eng::GameObject* a = animatorObject.get();
     anim = a ? a->getComponent<eng::Animator>() : nullptr;
-    if (!anim) eng::logWarning("cut-scene \"", gameObject()->path(), "\": no animator on its animatorObject");
+    // Its controller comes at the first running frame.
+    if (!anim) animatorMissing();
     DisabledPlayer(initPosition);
     if (movesAnimatorAtStart() && replaceAnimator && a) a->transform()->setPosition(AnimatorStartPosition);
     takeLocksAndBands();
@@ -249,6 +250,7 @@ void CutSceneMalphas::doCutscene() {
 bool CutSceneMalphas::speakerRuleStep() {
     if (indiceEtatCour >= static_cast<int>(states.size())) return true;
     const CutSceneObject* r = currentRow();
+    animatorMissing();
     eng::Animator* a = anim.get();
     if (r && a && a->currentState(0).is(r->NomEtat()))
         speak(*r);
@@ -315,7 +317,7 @@ void CutSceneMalphas::endScene(const EndOptions& o) {
     if (ghost)
         if (auto* p = ghost->getComponent<PossessorComponent>()) p->unpossessDisabled = false;
     isTrigger = true;
-    if (manager) manager->UpdateCutScene(gameObject()->name());
+    recordPlayed();
     Utils::enableDisableScrolling(false, sceneKey());
     if (o.destroyAnimator)
         if (eng::GameObject* a = animatorObject.get()) eng::destroy(a);

@@ -134,7 +134,8 @@ void CutsceneMalphasEnd::update() {
     go = true;
     eng::GameObject* a = animatorObject.get();
     anim = a ? a->getComponent<eng::Animator>() : nullptr;
-    if (!anim) eng::logWarning("cut-scene \"", gameObject()->path(), "\": no animator on its animatorObject");
+    // Its controller comes at the first running frame.
+    if (!anim) animatorMissing();
     DisabledPlayer(initPosition);
     parentGhostToSceneAnimator();
     takeLocksAndBands();
@@ -164,7 +165,7 @@ void CutsceneMalphasEnd::finish() {
     if (ghost)
         if (auto* p = ghost->getComponent<PossessorComponent>()) p->unpossessDisabled = false;
     isTrigger = true;
-    if (!dontSave && manager) manager->UpdateCutScene(gameObject()->name());
+    if (!dontSave) recordPlayed();
     Utils::enableDisableScrolling(false, sceneKey());
     if (ghost) ghost->transform()->setPosition(at);
     // The save on the way to the credits is refused while the flag is up.

@@ -4,7 +4,8 @@
 // of that name without "_<language>". The box, made from the template
 // "Assets/Prefabs/subtitles.prefab" of the bundle "common" under "Canvas_UI",
 // is built once the page is fully shown and destroyed by a page without
-// subtitle or by the viewer's close; it is not rebuilt afterwards.
+// subtitle, by the viewer's close or with the page (however the viewer
+// closed); it is not rebuilt afterwards.
 #include <string>
 
 #include "engine/render/SpriteRenderer.h"
@@ -25,6 +26,8 @@ public:
     bool displaySubtitles = false;
 
     void start() override;
+    // The subtitles live on the canvas: they go with their page, however it closed.
+    void onDestroy() override { DestroySubtitles(); }
     void InitSubtitles();
     void DestroySubtitles();
     eng::Routine displaySubtitle();

@@ -122,8 +122,12 @@ void ActionShowImageComponent::start() {
 
 void ActionShowImageComponent::onDestroy() {
     InputManager::OnInputEvent.removeOwner(this);
-    // A viewer that goes away while open gives its locks back.
-    if (img) {
+    // Its page would stay up for good, holding the pause menu off.
+    if (eng::GameObject* page = img.get()) eng::destroy(page);
+    // A viewer that goes away while open, or between its page's fade-out and
+    // the delayed release, gives its locks back.
+    if (holdsLocks_) {
+        holdsLocks_ = false;
         enableDisable(1);
         Utils::enableDisableScrolling(false, lockKey());
         Utils::enableDisablePlayerControl(false, lockKey());
@@ -187,6 +191,7 @@ void ActionShowImageComponent::initImg() {
     if (PossessorComponent* p = possessor.get()) p->unpossessDisabled = true;
     enableDisable(0);
     Utils::enableDisableScrolling(true, lockKey());
+    holdsLocks_ = true;
     indiceCour = 0;
     // A viewer opened again while its page still shows reuses nothing.
     if (eng::GameObject* old = img.get()) eng::destroy(old);
@@ -331,6 +336,7 @@ void ActionShowImageComponent::ChangePage(bool next) {
 
 eng::Routine ActionShowImageComponent::DelayEnableDisable() {
     co_await eng::wait(kReleaseDelay);
+    holdsLocks_ = false;
     enableDisable(1);
     Utils::enableDisableScrolling(false, lockKey());
     Utils::enableDisablePlayerControl(false, lockKey());

@@ -108,6 +108,9 @@ protected:
 
 private:
     bool subscribed_ = false;
+    // The viewer's locks are taken: from the opening until the release
+    // 0.005 s after the fade-out (the page itself goes before that).
+    bool holdsLocks_ = false;
 };
 
 // The next, previous and close buttons of the page template.

@@ -417,7 +417,30 @@ void MapSigilAnimation::startAnim() {
     if (!sigil) sigil = gameObject();
     if (coroutineStart) return;
     coroutineStart = true;
+    revealing_ = true;
     startRoutine(reveal(), "reveal");
+}
+
+void MapSigilAnimation::endReveal(const std::string& tutoName, const std::string& tutoMessage) {
+    revealing_ = false;
+    // Closing with the first to end would hide the map and pause the others'
+    // routines there, to close it again at the player's next opening.
+    eng::Transform* parent = transform()->parent();
+    if (parent)
+        for (MapSigilAnimation* other : parent->gameObject()->getComponentsInChildren<MapSigilAnimation>(true))
+            if (other != this && other->revealing_ && !other->gameObject()->destroying()) {
+                if (!tutoName.empty() && other->handedTuto_.empty()) {
+                    other->handedTuto_ = tutoName;
+                    other->handedMessage_ = tutoMessage;
+                }
+                return;
+            }
+    GameSingleton* gs = GameSingleton::Instance();
+    if (!gs) return;
+    if (tutoName.empty())
+        gs->closeMapSigil(handedTuto_, handedMessage_);
+    else
+        gs->closeMapSigil(tutoName, tutoMessage);
 }
 
 eng::Routine MapSigilAnimation::reveal() {
@@ -439,7 +462,7 @@ eng::Routine MapSigilAnimation::reveal() {
         co_await eng::nextFrame();
     }
     co_await eng::wait(1);
-    if (GameSingleton* gs = GameSingleton::Instance()) gs->closeMapSigil(cutsceneTutoName, idMessage);
+    endReveal(cutsceneTutoName, idMessage);
     if (GameDataManager* g = save()) g->UpdateCutScene(cutsceneName);
     eng::destroy(gameObject());
 }
@@ -460,6 +483,7 @@ void MapZoneAnimation::startAnim() {
     setAlphaOf(sigil.get(), 0);
     if (coroutineStart) return;
     coroutineStart = true;
+    revealing_ = true;
     startRoutine(revealZone(), "reveal");
 }
 
@@ -474,7 +498,7 @@ eng::Routine MapZoneAnimation::revealZone() {
     setAlphaOf(sigil.get(), 1);
     co_await eng::wait(1);
     // The zone's own name stands for its tutorial, so its box shows once.
-    if (GameSingleton* gs = GameSingleton::Instance()) gs->closeMapSigil(cutsceneName, idMessage);
+    endReveal(cutsceneName, idMessage);
     if (GameDataManager* g = save()) {
         g->UpdateRooms(zoneName);
         g->UpdateCutScene(cutsceneName);

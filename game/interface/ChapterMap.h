@@ -109,7 +109,8 @@ public:
     void update() override;
 };
 
-// A sigil that glows and fades away on the map.
+// A sigil that glows and fades away on the map. The sigils (and zones) a
+// reveal starts together close the map once, when the last of them ends.
 class MapSigilAnimation : public eng::Component {
 public:
     std::string enigmaName;
@@ -126,6 +127,15 @@ public:
 protected:
     bool revealedBefore() const;
     eng::Routine reveal();
+    // The end of this reveal, with the tutorial it shows: the last of the
+    // reveals running beside it closes the map (with its own tutorial, else
+    // one handed on by those that ended before).
+    void endReveal(const std::string& tutoName, const std::string& tutoMessage);
+
+    // The reveal routine runs.
+    bool revealing_ = false;
+    // A tutorial handed on by a reveal that ended before this one.
+    std::string handedTuto_, handedMessage_;
 };
 
 // A zone that fades in on the map and counts as visited after.

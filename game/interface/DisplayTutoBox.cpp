@@ -46,6 +46,7 @@ void DisplayTutoBox::Display(const std::string&, const std::string& id, std::opt
     eng::GameObject* box = eng::instantiate(*tutoBox, canvas->transform());
     box->transform()->setLocalScale({1, 1, 1});
     newCamBox = box;
+    bubbleShown();
     eng::Transform* labelT = box->transform()->find("Label");
     eng::Text* text = labelT ? labelT->gameObject()->getComponent<eng::Text>() : nullptr;
     pDialogMessage = text;
@@ -85,6 +86,7 @@ eng::Routine DisplayTutoBox::displayGlyph(eng::Ref<eng::Image> picto) {
 }
 
 void DisplayTutoBox::update() {
+    noticeLostBubble();
     if (!newCamBox) return;
     const float dt = eng::Time::deltaTime();
     eng::Text* text = label();

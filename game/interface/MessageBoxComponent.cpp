@@ -270,6 +270,7 @@ void MessageBoxComponent::Display(const std::string&, const std::string& id, std
     eng::GameObject* bubble = eng::instantiate(*prefab, canvas->transform());
     bubble->transform()->setLocalScale({1, 1, 1});
     newCamBox = bubble;
+    bubbleShown();
     eng::Text* text = textOf(bubble, "Label");
     pDialogMessage = text;
     if (!text) eng::logWarning("MessageBoxComponent: the bubble template has no \"Label\" text");
@@ -305,6 +306,7 @@ void MessageBoxComponent::raiseLabelAlpha(float amount) {
 }
 
 void MessageBoxComponent::update() {
+    noticeLostBubble();
     if (!newCamBox) return;
     const float dt = eng::Time::deltaTime();
     if (timer > kLabelDelay && boxOn)
@@ -333,6 +335,20 @@ void MessageBoxComponent::dropBubble() {
     if (eng::GameObject* bubble = newCamBox.get()) eng::destroy(bubble);
     newCamBox.reset();
     pDialogMessage.reset();
+    shown_ = false;
+}
+
+void MessageBoxComponent::bubbleShown() {
+    shown_ = true;
+    closedUnread_ = false;
+}
+
+void MessageBoxComponent::noticeLostBubble() {
+    if (!shown_ || newCamBox) return;
+    eng::logWarning("MessageBoxComponent: the bubble of \"", gameObject()->path(),
+                    "\" was destroyed by other code; the box closes");
+    dropBubble();
+    closedQuietly();
 }
 
 void MessageBoxComponent::takePlayerLock() {
@@ -368,6 +384,11 @@ void MessageBoxComponent::DestroyMessageBoxQuiet() {
         return;
     }
     dropBubble();
+    closedQuietly();
+}
+
+void MessageBoxComponent::closedQuietly() {
+    closedUnread_ = true;
     if (holdsLock_ && !sequenceHoldsLock()) releasePlayerLock();
     boxOn = false;
     if (isLookingToObjEnableAction && !isTooFar) boxes::enableAction(gameObject());

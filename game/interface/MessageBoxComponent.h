@@ -15,7 +15,10 @@
 //
 // Closing runs its consequences (the lock released, the object's action made
 // usable, the object made possessable) only for a bubble this box had open;
-// closing a box that shows nothing changes nothing.
+// closing a box that shows nothing changes nothing. A bubble closed quietly
+// (an in-game screen opening over it) or destroyed by other code counts as
+// closed unread: its lock goes back, and those that must not lose the line
+// (a cut-scene, a sequence, the shrine) show it again.
 #include <optional>
 #include <string>
 #include <vector>
@@ -120,8 +123,16 @@ public:
 
     // Closes the bubble with its consequences.
     void destroyMessageBox();
-    // Closes the bubble without making the object possessable.
+    // Closes the bubble without making the object possessable; the line
+    // counts as not read.
     void DestroyMessageBoxQuiet();
+    // True once after the last bubble went without the player closing it
+    // (closed quietly, or destroyed by other code); a new bubble clears it.
+    bool takeClosedUnread() {
+        const bool unread = closedUnread_;
+        closedUnread_ = false;
+        return unread;
+    }
 
     // The key of this box's locks.
     std::string lockKey() const;
@@ -157,6 +168,13 @@ protected:
     eng::Vec2 anchorFor(std::optional<eng::Vec3> position) const;
     // Destroys the bubble object, if any, and forgets it.
     void dropBubble();
+    // A new bubble of this box is up (every Display that makes one says so).
+    void bubbleShown();
+    // The bubble shown was destroyed by other code: the box closes as if
+    // quietly. Every per-frame step calls it before anything else.
+    void noticeLostBubble();
+    // The tail of a quiet close, once the bubble is gone.
+    void closedQuietly();
     // A sequence holds the player's lock across its bubbles: closing one of
     // them leaves the lock to the sequence.
     virtual bool sequenceHoldsLock() const { return false; }
@@ -173,4 +191,7 @@ protected:
     void onKey(Key& key);
 
     bool holdsLock_ = false;
+    // A bubble of ours was made and has not been dropped by this box.
+    bool shown_ = false;
+    bool closedUnread_ = false;
 };

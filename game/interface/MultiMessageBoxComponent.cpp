@@ -44,6 +44,7 @@ void MultiMessageBoxComponent::Display() {
 
 void MultiMessageBoxComponent::Display(const std::string& message, const std::string& id) {
     cpt = int(idMess.size());
+    shownIndex_ = -1;
     player = eng::findWithTag("Player");
     position = placeOf(player.get());
     Display(message, id, std::optional<eng::Vec3>(position));
@@ -75,6 +76,7 @@ bool MultiMessageBoxComponent::showNext(const std::string& speakerTag, bool with
     if (cpt >= int(idMess.size())) return false;
     boxOn = true;
     const std::string& id = idMess[size_t(cpt)];
+    shownIndex_ = cpt;
     if (withSpeaker)
         Display("", id, std::optional<eng::Vec3>(position), speakerTag, 0);
     else
@@ -86,7 +88,17 @@ bool MultiMessageBoxComponent::showNext(const std::string& speakerTag, bool with
     return true;
 }
 
+bool MultiMessageBoxComponent::readyForNext() {
+    if (eng::findWithTag("MessageBox") || boxes::uiIsOn()) return false;
+    if (!boxOn && takeClosedUnread()) {
+        if (shownIndex_ >= 0) cpt = shownIndex_;
+        shownIndex_ = -1;
+    }
+    return true;
+}
+
 void MultiMessageBoxComponent::update() {
+    noticeLostBubble();
     const float dt = eng::Time::deltaTime();
     if (newCamBox) {
         if (timer > kLabelDelay && boxOn)
@@ -95,7 +107,7 @@ void MultiMessageBoxComponent::update() {
         mNextAction += dt;
         raiseLabelAlpha(kSequenceFadeRate * dt);
     }
-    if (!goDisplay || eng::findWithTag("MessageBox")) return;
+    if (!goDisplay || !readyForNext()) return;
     if (!boxOn && cpt < int(idMess.size())) {
         showNext("Player", false);
         return;
@@ -193,6 +205,7 @@ void MultiMessageBoxHaborimComponent::Display() {
 }
 
 void MultiMessageBoxHaborimComponent::update() {
+    noticeLostBubble();
     const float dt = eng::Time::deltaTime();
     if (newCamBox) {
         if (boxOn)
@@ -206,10 +219,9 @@ void MultiMessageBoxHaborimComponent::update() {
         raiseLabelAlpha(kSequenceFadeRate * dt);
     }
     if (!goDisplay) return;
-    const bool anyBox = eng::findWithTag("MessageBox") != nullptr;
     Utils::enableDisableScrolling(true, lockKey());
     takePlayerLock();
-    if (anyBox) return;
+    if (!readyForNext()) return;
     if (!boxOn && cpt < int(idMess.size())) {
         eng::GameObject* first = speakers.empty() ? nullptr : speakers.front().get();
         showNext(first ? first->tag() : std::string(), true);

@@ -6,7 +6,8 @@
 // MultiMessageBoxComponent: the look (or anything that speaks through the
 // object) starts the sequence; every bubble shows where the ghost was when
 // it started. A release of a press, or the back key, first completes a text
-// still fading in and then closes its bubble.
+// still fading in and then closes its bubble. The sequence waits while an
+// in-game screen is open, and a text of it closed unread shows again.
 //
 // MultiMessageBoxHaborimComponent: the same sequence spoken by animated
 // characters: they go from "idle_to_talk" to a looping "talk" before the
@@ -57,9 +58,16 @@ protected:
     // sequence has no text left.
     bool showNext(const std::string& speakerTag, bool withSpeaker);
     void releaseAll();
+    // The sequence may show its next text: no bubble of any box is up and no
+    // in-game screen is open. A text of the sequence closed unread is then
+    // taken back, to be shown again.
+    bool readyForNext();
     // A release of a press (or the back key) over an open bubble.
     void onRelease();
     void onReleaseKey(Key& key);
+
+    // The index of the sequence's text now shown; -1 for a single text.
+    int shownIndex_ = -1;
 };
 
 class MultiMessageBoxHaborimComponent : public MultiMessageBoxComponent {

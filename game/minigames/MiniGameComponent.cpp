@@ -73,6 +73,7 @@ void MiniGameComponent::start() {
 void MiniGameComponent::onDestroy() { InputManager::OnInputEvent.removeOwner(this); }
 
 void MiniGameComponent::update() {
+    boxUp_ = messageBoxOpen();
     // A quit accepted while the fade-in still ran would leave both fades
     // stepping the same colour in opposite directions for ever: the quit
     // wins, so the game always finishes.
@@ -133,10 +134,21 @@ void MiniGameComponent::QuitIfNotFade() {
 }
 
 void MiniGameComponent::onKey(Key& key) {
-    if (key.curState != Key::KeyState::Released) return;
     if (key.keyName != InputManager::KeyName::ActionBottom && key.keyName != InputManager::KeyName::Menu) return;
+    if (key.curState == Key::KeyState::Pressed) {
+        // The box may have closed on this very press before we hear of it:
+        // what was up at the last frame counts too.
+        pressClosedBox_ = boxUp_ || messageBoxOpen();
+        return;
+    }
+    if (key.curState != Key::KeyState::Released) return;
     if (messageBoxOpen()) {
         eng::logInfo("mbox > 0");
+        return;
+    }
+    // One press closes the message or quits the game, not both.
+    if (pressClosedBox_) {
+        pressClosedBox_ = false;
         return;
     }
     if (!fadeIn && !fadeOut) quit();

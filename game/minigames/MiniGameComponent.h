@@ -2,7 +2,8 @@
 // The base of every mini-game, on the root of the game's template (tagged
 // "MiniGame", with a sprite renderer and a child "exit" for the exit cross).
 // It fades the game's pictures in from the root sprite's alpha, keeps the
-// exit cross inside the view, quits on a released back or menu key, and
+// exit cross inside the view, quits on a released back or menu key (unless
+// the press of that key found a message up: it closed the message), and
 // destroys the game once its fade-out is over and no message box is open,
 // so a win message keeps the (invisible) game until the player closes it.
 // Each game derives from it and runs the base start and per-frame steps from
@@ -63,6 +64,10 @@ protected:
 
 private:
     bool subscribed_ = false;
+    // A message box was up at this game's last frame.
+    bool boxUp_ = false;
+    // The back or menu key now held went down over a message, which it closed.
+    bool pressClosedBox_ = false;
 };
 
 // Gives every element of `objs` the colour `c` (sprite renderer, else UI

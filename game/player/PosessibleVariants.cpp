@@ -303,13 +303,25 @@ void PosessiblePowerComponent::update() {
     for (eng::GameObject* bar : gameObject()->world()->findGameObjectsWithTag("ActionBar")) eng::destroy(bar);
     GhostieComponent* g = Ghost();
     CharacterSoundComponent* voice = g ? g->gameObject()->getComponent<CharacterSoundComponent>() : nullptr;
+    GameSingleton* gs = GameSingleton::Instance();
+    const bool screen = gs && gs->UiIsOn();
+    MessageBoxComponent* box = messageBox.get();
     if (showMessageOnce) {
+        if (screen) return;
         showMessageOnce = false;
         if (voice) voice->Mute();
-        if (MessageBoxComponent* box = messageBox.get(); box && !idMess.empty()) box->Display("", idMess);
+        if (box && !idMess.empty()) {
+            box->Display("", idMess);
+            wordsShown_ = true;
+        }
     }
     boxOn = eng::findWithTag("MessageBox") != nullptr;
-    if (!boxOn && !isEndingText) {
+    if (!boxOn && !isEndingText && !animStarted_ && wordsShown_ && box && box->takeClosedUnread()) {
+        // A screen closed the words before they were read: they come again.
+        showMessageOnce = true;
+        return;
+    }
+    if (!boxOn && !isEndingText && !screen) {
         if (voice) voice->ForcePlayAfterMute(CharacterSoundComponent::POSSES, 1);
         if (g && std::fabs(g->transform()->position().x - transform()->position().x) < 0.5f && !animStarted_) {
             animStarted_ = true;
@@ -322,7 +334,17 @@ void PosessiblePowerComponent::update() {
         }
     }
     if (isEndingText) {
-        if (boxOnPower) boxOnPower = eng::findWithTag("MessageBox") != nullptr || descriptionOpen();
+        if (boxOnPower && !descPending_) {
+            boxOnPower = eng::findWithTag("MessageBox") != nullptr || descriptionOpen();
+            eng::GameObject* canvas = boxOnPower ? nullptr : eng::find("Canvas_UI");
+            auto* tuto = canvas ? canvas->getComponent<DisplayTutoBox>() : nullptr;
+            // Closed by a screen rather than by the player: shown again.
+            if (tuto && tuto->currentTutoBox == kTutoPower && tuto->takeClosedUnread()) boxOnPower = descPending_ = true;
+        }
+        if (descPending_) {
+            if (!screen) displayDescription();
+            return;
+        }
         if (!boxOnPower) FinAnim();
     }
 }
@@ -335,11 +357,19 @@ bool PosessiblePowerComponent::descriptionOpen() const {
 }
 
 void PosessiblePowerComponent::showDescPower() {
+    boxOnPower = true;
+    isEndingText = true;
+    // Behind an open screen it would be closed unread: it waits for it to go.
+    descPending_ = true;
+    GameSingleton* gs = GameSingleton::Instance();
+    if (!gs || !gs->UiIsOn()) displayDescription();
+}
+
+void PosessiblePowerComponent::displayDescription() {
+    descPending_ = false;
     if (eng::GameObject* canvas = eng::find("Canvas_UI"))
         if (auto* box = canvas->getComponent<DisplayTutoBox>())
             box->Display("", idMessDescriptionPouvoir, eng::Vec3{0, 0, 0}, kTutoPower, true, true);
-    boxOnPower = true;
-    isEndingText = true;
 }
 
 void PosessiblePowerComponent::FinAnim() {

@@ -85,6 +85,9 @@ public:
 
 // The shrine of a power: possessed, it plays its animation, explains the
 // power, grants it, solves its enigma, unlocks an achievement and fades away.
+// Its words and the description wait while an in-game screen is open, and
+// show again when a screen closed them unread: the power is granted only
+// once the player has closed its description.
 class PosessiblePowerComponent : public PosessibleComponent {
 public:
     // The animator bool that starts the shrine's animation.
@@ -114,6 +117,8 @@ public:
 protected:
     eng::Routine FinishAnim();
     bool descriptionOpen() const;
+    // Shows the description on the level's tutorial box.
+    void displayDescription();
 
 private:
     eng::Ref<EnigmaComponent> enigma;
@@ -124,4 +129,8 @@ private:
     bool isEndingText = false;
     bool animStarted_ = false;
     bool finished_ = false;
+    // The shrine's words went to its box.
+    bool wordsShown_ = false;
+    // The description is to be shown (again) once no screen is open.
+    bool descPending_ = false;
 };

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The hall's keypad and piano (tests/e2e/keypad.script) from a save in the departure
-# room: a wrong code and its message, the right one and its message, and the
-# keypad's and the piano's enigmas in the saved game the run wrote. Pictures are kept in
-# $VELMOR_SHOTS when it is set.
+# room: the codex, journal and map keys over the keypad opening nothing, a
+# wrong code and its message closed by one back key press, the right one and
+# its message, and the keypad's and the piano's enigmas in the saved game the
+# run wrote. Pictures are kept in $VELMOR_SHOTS when it is set.
 set -u
 source "$(dirname "$0")/lib.sh"
 setup "$@"
@@ -15,6 +16,9 @@ pictures=()
 play "$script" "$tmp/data" keypad run
 
 grep -q 'Scene "01_01_hall" loaded' "$tmp/run.log" || { echo "FAIL: the hall was not reached"; fail=1; }
+for screen in 'CODEX!!!' 'DPad_Left!!!'; do
+  grep -qF "$screen" "$tmp/run.log" && { echo "FAIL: a screen opened over the keypad ($screen)"; fail=1; }
+done
 opened=$(grep -c 'FindObjectWithName:01_01_hall_E01' "$tmp/run.log")
 [ "$opened" = 1 ] && echo "ok: the keypad opened once" || { echo "FAIL: the keypad opened $opened times"; fail=1; }
 enigmas=$("$save_tool" dump "$tmp/data/USER_saveFile.json" | python3 -c "import json,sys; print(json.dumps(json.load(sys.stdin)['enigmas']))")

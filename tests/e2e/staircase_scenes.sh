@@ -4,7 +4,9 @@
 # the demon's first meeting plays and then the bad ending; with the meeting
 # played and the lantern brought, the good ending plays at once. Both go on
 # to the credits and back to the title; the saved game then holds the
-# scenes, the endings' enigmas and no more. Pictures are kept in
+# scenes, the endings' enigmas and no more. The pause menu opened on a line
+# of the meeting and closed again loses no line: that line shows again and
+# the meeting's lines come as without the menu. Pictures are kept in
 # $VELMOR_SHOTS when it is set.
 set -u
 source "$(dirname "$0")/lib.sh"
@@ -69,6 +71,23 @@ expect "the saved scenes" "$(field good cutscenes)" \
   '["00_01_depart_intro", "01_05_cage-escalier_IntroMalphas", "01_05_cage-escalier_EndMalphas"]'
 expect "the good ending's achievement" "$(grep -c 'Achievement done did it: Freed' "$tmp/good.log")" 1
 expect "no bad ending" "$(grep -c 'Achievement done did it: Malphas' "$tmp/good.log")" 0
+
+# The bad run's script with Escape on the demon's line at frame 560 and again
+# at 640, and every tap after frame 540 two taps later: the first of them
+# closes the line shown again.
+save paused "$old" '"00_01_depart_intro"'
+awk '$1 == "frame" && $2 + 0 > 540 { $2 += 124 } { print }
+     $1 == "frame" && $2 == 523 && $4 == "up" {
+       print "frame 560 key down Escape"; print "frame 561 key up Escape"
+       print "frame 640 key down Escape"; print "frame 641 key up Escape" }' "$script" > "$tmp/paused-full.script"
+sed -i 's/^# frames .*/# frames 2700/' "$tmp/paused-full.script"
+script=$tmp/paused-full.script play paused 2700 600:paused 670:line-again
+meeting() { sed -n 's/.*_IntroMalphas": line //p' "$tmp/$1.log"; }
+paused_lines=$(meeting paused | uniq | tr '\n' ' ')
+bad_lines=$(meeting bad | tr '\n' ' ')
+expect "the meeting's lines under the pause menu" "$paused_lines" "$bad_lines"
+expect "the line the menu closed shows again" "$(meeting paused | uniq -d | wc -l)" 1
+expect "every line of the meeting" "$(meeting bad | wc -l)" 29
 
 python3 "$here/png_check.py" "${pictures[@]}" || fail=1
 exit $fail

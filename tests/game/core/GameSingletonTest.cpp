@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 
@@ -638,7 +639,9 @@ const char* kScreensRoom = R"({"objects": [
     {"name": "Cursor", "components": [{"type": "CursorScript"}]},
     {"name": "Canvas_UI", "components": [{"type": "MainMenuController"}], "children": [
         {"name": "HUD", "children": [{"name": "HUD_Pause", "components": [{"type": "Button"}]},
-                                     {"name": "HUD_Journal", "components": [{"type": "Button"}]}]},
+                                     {"name": "HUD_Journal", "components": [{"type": "Button"}]},
+                                     {"name": "HUD_Codex", "components": [{"type": "Button"}]},
+                                     {"name": "HUD_Map", "components": [{"type": "Button"}]}]},
         {"name": "PanelMenu", "children": [
             {"name": "Resume", "components": [{"type": "Button"}]},
             {"name": "Journal", "components": [{"type": "Button"}]},
@@ -745,6 +748,41 @@ TEST_F(InGameScreens, TheControlsSheetTakesThePauseMenusPlace) {
     EXPECT_EQ(page(), MainMenuController::CurrentMenu::None);
     EXPECT_FALSE(gs->isMenuOn);
     EXPECT_FALSE(locked());
+}
+
+TEST_F(InGameScreens, NoCodexJournalOrMapOpensOverAMiniGame) {
+    // Each has something to show.
+    gs->GameDataManager()->UpdateEnigma("hall_keypad");
+    gs->GameDataManager()->UpdateCodex("codex_manor");
+    gs->GameDataManager()->UpdateEnigma("00_03_facade_E01-T-");
+    t.frames(1);
+    eng::GameObject* game = t.world.createObject("keypad");
+    game->setTag("MiniGame");
+    struct Case {
+        const char* way;
+        std::function<void()> ask;
+    } cases[] = {
+        {"d-pad up", [] { press(InputManager::KeyName::DPad_UP); }},
+        {"d-pad down", [] { press(InputManager::KeyName::DPad_Down); }},
+        {"d-pad left", [] { press(InputManager::KeyName::DPad_Left); }},
+        {"the HUD's codex", [this] { button("HUD/HUD_Codex")->press(); }},
+        {"the HUD's journal", [this] { button("HUD/HUD_Journal")->press(); }},
+        {"the HUD's map", [this] { button("HUD/HUD_Map")->press(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        t.frames(17);
+        c.ask();
+        t.frames(1);
+        EXPECT_FALSE(gs->UiIsOn());
+        EXPECT_EQ(page(), MainMenuController::CurrentMenu::None);
+        EXPECT_FALSE(locked());
+    }
+    // Once the game is over they open again.
+    eng::destroy(game);
+    t.frames(17);
+    press(InputManager::KeyName::DPad_UP);
+    EXPECT_TRUE(gs->isCodexOn);
 }
 
 TEST_F(InGameScreens, AJournalOpenedFromThePauseMenuReplacesItAndTheMenuKeyClosesIt) {

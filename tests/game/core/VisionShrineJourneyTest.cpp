@@ -2,6 +2,7 @@
 // hall up to the storeroom, the shrine possessed, its description read and
 // closed, the power granted and kept in the saved game, the shrine faded
 // away; the sign only vision shows appears once the ghost carries something.
+// The pause menu opened over its words or its description loses neither.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,6 +15,7 @@
 #include "game/interface/DisplayTutoBox.h"
 #include "game/interface/MessageBoxComponent.h"
 #include "game/player/GhostieComponent.h"
+#include "game/player/InputManager.h"
 #include "game/player/PosessibleVariants.h"
 #include "tests/game/core/LevelTestSupport.h"
 
@@ -41,20 +43,36 @@ struct VisionShrineJourneyTest : leveltest::LevelWorld {
         eng::GameObject* g = t.world.findWithTag("Player");
         return g ? g->getComponent<GhostieComponent>() : nullptr;
     }
+    // From a new game up to the storeroom.
+    void reachTheStoreroom() {
+        gs = startGame(true, nullptr);
+        gs->setNextLevelName(GameDataManager::kFirstLevel);
+        ASSERT_TRUE(loadScene("SceneLoader"));
+        t.runFor(0.55f);
+        ASSERT_TRUE(runUntilScene("00_01_depart"));
+        t.runFor(1);
+        walkThrough("Right", "01_01_hall");
+        walkThrough("Top", "01_09_remise");
+    }
+    // The Menu key opens the pause menu, and closes it 2 s later.
+    void pauseForTwoSeconds(const std::function<void()>& whilePaused) {
+        Key k("", InputManager::KeyName::Menu);
+        k.curState = Key::KeyState::Pressed;
+        InputManager::OnInputEvent.invoke(k);
+        ASSERT_TRUE(gs->isMenuOn);
+        t.runFor(2);
+        whilePaused();
+        InputManager::OnInputEvent.invoke(k);
+        t.runFor(0.3f);
+        ASSERT_FALSE(gs->UiIsOn());
+    }
 
     eng::PathSystem paths{t.world};
     GameSingleton* gs = nullptr;
 };
 
 TEST_F(VisionShrineJourneyTest, TheShrineGrantsVisionAndTheSavedGameKeepsIt) {
-    gs = startGame(true, nullptr);
-    gs->setNextLevelName(GameDataManager::kFirstLevel);
-    ASSERT_TRUE(loadScene("SceneLoader"));
-    t.runFor(0.55f);
-    ASSERT_TRUE(runUntilScene("00_01_depart"));
-    t.runFor(1);
-    walkThrough("Right", "01_01_hall");
-    walkThrough("Top", "01_09_remise");
+    reachTheStoreroom();
 
     eng::GameObject* shrineObject = t.find("visionShrine");
     ASSERT_NE(shrineObject, nullptr);
@@ -93,6 +111,44 @@ TEST_F(VisionShrineJourneyTest, TheShrineGrantsVisionAndTheSavedGameKeepsIt) {
     bool kept = false;
     for (const Velmor::Text& e : *s.enigmas) kept = kept || e == std::string(GhostieComponent::ENIGMA_NAME_VISION);
     EXPECT_TRUE(kept) << "the saved game holds the power's enigma";
+}
+
+TEST_F(VisionShrineJourneyTest, ThePauseMenuOverTheWordsOrTheDescriptionLosesNeither) {
+    reachTheStoreroom();
+    auto* shrine = t.find("visionShrine")->getComponent<PosessiblePowerComponent>();
+    auto* words = t.find("visionShrine")->getComponent<MessageBoxComponent>();
+    auto* tuto = t.find("Canvas_UI")->getComponent<DisplayTutoBox>();
+    ASSERT_NE(tuto, nullptr);
+    t.runFor(1);
+    shrine->RunPosses();
+    t.frames(2);
+    ASSERT_TRUE(words->BoxOn()) << "the shrine's words";
+    pauseForTwoSeconds([&] {
+        EXPECT_FALSE(words->BoxOn()) << "the menu closed them";
+        EXPECT_FALSE(shrine->DescriptionShown()) << "the shrine waits behind the menu";
+    });
+    t.frames(2);
+    EXPECT_TRUE(words->BoxOn()) << "the words come again";
+
+    runUntil([&] {
+        if (words->BoxOn()) words->destroyMessageBox();
+        return shrine->DescriptionShown();
+    });
+    ASSERT_TRUE(shrine->DescriptionShown());
+    t.frames(2);
+    ASSERT_TRUE(tuto->BoxOn());
+    pauseForTwoSeconds([&] {
+        EXPECT_FALSE(tuto->BoxOn()) << "the menu closed the description";
+        EXPECT_FALSE(ghost()->vision) << "not granted behind the menu";
+    });
+    t.frames(2);
+    EXPECT_TRUE(tuto->BoxOn() && tuto->currentTutoBox == PosessiblePowerComponent::kTutoPower)
+        << "the description shows again";
+    t.runFor(1);
+    EXPECT_FALSE(ghost()->vision);
+    tuto->CloseTuto(PosessiblePowerComponent::kTutoPower);
+    t.frames(2);
+    EXPECT_TRUE(ghost()->vision) << "granted once the player closed it";
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The departure scene: the cross's layer swaps at their strict boundaries,
 // and the scene played from a new game's first entry into the first room,
 // its lines closed by taps, recorded in the saved game, not recorded when
-// the level changes in its middle. Screenshots of two of its lines go to the
-// build folder (cutscene-shots/) to look at.
+// the level changes in its middle, and losing no line to a screen opened
+// over it. Screenshots of two of its lines go to the build folder
+// (cutscene-shots/) to look at.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "engine/render/SortingLayers.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Font.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "game/core/GameDataManager.h"
 #include "game/core/GameManager.h"
@@ -244,6 +246,79 @@ TEST_F(DepartureScene, APlayedSceneDoesNothing) {
     EXPECT_TRUE(Utils::callersPlayer.empty());
     EXPECT_EQ(t.world.findWithTag("Player")->getComponent<eng::Animator>(), nullptr);
 }
+
+// A screen opened on a line by its key: the pause menu, the codex, the map.
+struct ScreenOnALine {
+    const char* name;
+    eng::KeyCode key;
+};
+
+void PrintTo(const ScreenOnALine& s, std::ostream* os) { *os << s.name; }
+
+struct DepartureSceneUnderScreens : DepartureScene, ::testing::WithParamInterface<ScreenOnALine> {
+    void key(eng::KeyCode k) {
+        frameWith([k](eng::InputDevices& d) { d.keyEvent(k, true); });
+        frameWith([k](eng::InputDevices& d) { d.keyEvent(k, false); });
+    }
+};
+
+TEST_P(DepartureSceneUnderScreens, TheLineTheScreenClosedShowsAgainOnceItHasGone) {
+    GameSingleton* gs = newGame();
+    // The codex and the map have something to show.
+    gs->GameDataManager()->UpdateCodex(std::vector<std::string>{"00_lettre_01"});
+    gs->GameDataManager()->UpdateEnigma("00_03_facade_E01-T-");
+    CutSceneDepComponent* s = scene();
+    ASSERT_NE(s, nullptr);
+    auto* box = t.find("00_01_depart_intro")->getComponent<MessageBoxComponent>();
+    auto text = [&] {
+        eng::GameObject* b = box->newCamBox.get();
+        eng::Transform* l = b ? b->transform()->find("Label") : nullptr;
+        return l ? l->gameObject()->getComponent<eng::Text>()->text() : std::string();
+    };
+
+    std::vector<std::string> shown;
+    eng::GameObject* last = nullptr;
+    bool screenOpened = false;
+    for (int i = 0; i < 6000 && !s->isTrigger; ++i) {
+        t.frames(1);
+        if (box->newCamBox && box->newCamBox.get() != last) {
+            last = box->newCamBox.get();
+            shown.push_back(text());
+        }
+        if (!box->boxOn || box->mNextAction <= 1.3f) continue;
+        if (shown.size() == 2 && !screenOpened) {
+            screenOpened = true;
+            key(GetParam().key);
+            ASSERT_TRUE(gs->UiIsOn()) << GetParam().name << " opened";
+            t.runFor(2);
+            EXPECT_EQ(box->newCamBox.get(), nullptr) << "no line behind the screen";
+            EXPECT_EQ(shown.size(), 2u);
+            key(eng::KeyCode::Escape);
+            t.runFor(0.3f);
+            ASSERT_FALSE(gs->UiIsOn());
+            continue;
+        }
+        tap();
+    }
+    ASSERT_TRUE(s->isTrigger) << "the scene ended; lines seen: " << shown.size();
+    ASSERT_EQ(shown.size(), 9u) << "the eight lines, the second twice";
+    EXPECT_EQ(shown[2], shown[1]) << "shown again after the screen";
+    EXPECT_NE(shown[3], shown[2]);
+    t.frames(2);
+    EXPECT_TRUE(Utils::callersPlayer.empty());
+    EXPECT_TRUE(Utils::callersObject.empty());
+    EXPECT_TRUE(Utils::callersPortal.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, DepartureSceneUnderScreens,
+                         ::testing::Values(ScreenOnALine{"the pause menu", eng::KeyCode::Escape},
+                                           ScreenOnALine{"the codex", eng::KeyCode::Up},
+                                           ScreenOnALine{"the map", eng::KeyCode::Left}),
+                         [](const auto& info) {
+                             std::string n = info.param.name + 4;
+                             n.erase(std::remove(n.begin(), n.end(), ' '), n.end());
+                             return n;
+                         });
 
 TEST_F(DepartureScene, ItsLinesExistInEnglishAndFrench) {
     for (int i = 1; i <= 8; ++i) {

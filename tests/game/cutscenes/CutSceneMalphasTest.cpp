@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "engine/anim/Animator.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/skeletal/SkeletonAnimation.h"
 #include "game/core/GameDataManager.h"
@@ -131,6 +132,42 @@ TEST_F(DemonScenes, TheStaircaseMeetingSpeaksByTheRuleAndGivesEverythingBack) {
     EXPECT_EQ(t.find("AnimIntro"), nullptr) << "the scene's animation object goes";
     const auto& played = gs->GameDataManager()->CutScenes();
     EXPECT_NE(std::find(played.begin(), played.end(), "stair_intro"), played.end());
+}
+
+TEST_F(DemonScenes, AMeetingThatHasNoAnimatorToPlayItEndsSaysSoOnceAndStaysUnplayed) {
+    // A content fault must not erase the scene from the saved game.
+    struct Case {
+        const char* name;
+        bool animator;  // an animator without a controller stands in no state either
+    } cases[] = {{"stair_no_animator", false}, {"stair_no_controller", true}};
+    std::vector<CutSceneMalphas*> scenes;
+    for (const Case& c : cases) {
+        eng::GameObject* a = t.world.createObject(std::string(c.name) + "_anim");
+        if (c.animator) a->addComponent<eng::Animator>();
+        CutSceneMalphas* s = scene<CutSceneMalphas>(c.name, CutSceneMalphas::StaircaseTable(), a);
+        s->enigmaPrereq = "E01";
+        s->directLaunch = true;
+        if (c.animator) s->animCutScene = nullptr;
+        scenes.push_back(s);
+    }
+    startEnigma->activTrigg();
+    for (int i = 0; i < 600 && !(scenes[0]->isTrigger && scenes[1]->isTrigger); ++i) t.frames(1);
+    t.frames(1);
+    for (size_t i = 0; i < scenes.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_TRUE(scenes[i]->isTrigger) << "the scene ended";
+        EXPECT_TRUE(boxes[i]->spoken.empty());
+        int said = 0;
+        for (const auto& l : t.log.lines)
+            said += l.text.find(std::string("\"") + cases[i].name + "\": no animator") != std::string::npos;
+        EXPECT_EQ(said, 1);
+    }
+    EXPECT_TRUE(gs->GameDataManager()->CutScenes().empty()) << "recorded as played";
+    EXPECT_FALSE(CutSceneComponent::InCutscene());
+    EXPECT_TRUE(Utils::callersPlayer.empty());
+    EXPECT_TRUE(Utils::callersScroll.empty());
+    EXPECT_TRUE(Utils::callersObject.empty());
+    EXPECT_TRUE(Utils::callersPortal.empty());
 }
 
 TEST_F(DemonScenes, NothingIsSaidBeforeTheGhostAndTheCameraAreInPlaceUnlessLaunchedDirectly) {

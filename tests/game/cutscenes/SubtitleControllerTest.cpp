@@ -65,6 +65,19 @@ TEST_F(SubtitleTest, TheBoxWaitsForTheFullPageAndShowsItsText) {
     EXPECT_FALSE(s->subtitles);
 }
 
+TEST_F(SubtitleTest, TheBoxGoesWithItsPage) {
+    // A viewer closed by the back or menu key destroys its page with no word
+    // to the subtitles.
+    SubtitleController* s = page("00_lettre_01_English");
+    rend->color.a = 1;
+    t.frames(2);
+    eng::Ref<eng::GameObject> box = s->subtitles;
+    ASSERT_TRUE(box);
+    eng::destroy(s->gameObject());
+    t.frames(2);
+    EXPECT_FALSE(box);
+}
+
 TEST_F(SubtitleTest, BeforeALanguageIsChosenTheEnglishPageHasItsSubtitle) {
     Localization::reset();
     SubtitleController* s = page("00_lettre_02_English");

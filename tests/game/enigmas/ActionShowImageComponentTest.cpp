@@ -10,6 +10,7 @@
 #include "game/interface/DisplayTutoBox.h"
 #include "game/interface/MainMenuController.h"
 #include "game/interface/MultiMessageBoxComponent.h"
+#include "game/player/InputManager.h"
 #include "tests/game/interface/BoxTestSupport.h"
 
 namespace {
@@ -128,6 +129,70 @@ TEST_F(ViewerTest, TheEnigmaIsSolvedJustAfterTheFadeOutAndTheCodexTutorialShowsO
     t.frames(2);
     EXPECT_TRUE(tuto->currentTutoBox.empty());
     EXPECT_EQ(std::count(played.begin(), played.end(), "cutsceneTutoCodex"), 1);
+}
+
+TEST_F(ViewerTest, TheMenuKeyOverAnOpenPageOpensNoPauseMenu) {
+    eng::GameObject* panel = t.world.createObject("PanelMenu");
+    panel->transform()->setParent(canvas->transform(), false);
+    panel->setActive(false);  // as a room's set-up leaves it
+    level->menuGameObject = panel;
+    auto menuKey = [](Key::KeyState state) {
+        Key k("", InputManager::KeyName::Menu);
+        k.curState = state;
+        InputManager::OnInputEvent(k);
+    };
+    ActionShowImageComponent* v = letter();
+    openFully(v);
+    EXPECT_EQ(v->img->tag(), "ImageText") << "the page template says what it is";
+    menuKey(Key::KeyState::Pressed);
+    EXPECT_FALSE(level->isMenuOn);
+    EXPECT_FALSE(panel->activeSelf());
+    menuKey(Key::KeyState::Released);  // the viewer takes the key itself
+    closeFully(v);
+    t.runFor(0.5f);
+    menuKey(Key::KeyState::Pressed);
+    EXPECT_TRUE(level->isMenuOn) << "with the page gone the key pauses again";
+    level->resume();
+}
+
+// Destroys the watched viewer's object in the frame its page has faded out.
+struct DestroyOnFadeOut : eng::Component {
+    eng::Ref<ActionShowImageComponent> viewer;
+    bool armed = false;
+    void update() override {
+        ActionShowImageComponent* v = viewer.get();
+        if (!v) return;
+        if (v->fadeOut) armed = true;
+        if (armed && !v->img) eng::destroy(v->gameObject());
+    }
+};
+
+TEST_F(ViewerTest, AViewerDestroyedOpenOrAsItsPageFadesOutGivesItsLocksBack) {
+    for (bool fading : {false, true}) {
+        SCOPED_TRACE(fading ? "as its page fades out" : "open");
+        ActionShowImageComponent* v = letter();
+        // Made after the viewer, it looks at it once the viewer's frame step ran.
+        auto* watcher = t.world.createObject("watcher")->addComponent<DestroyOnFadeOut>();
+        openFully(v);
+        const std::string key = v->lockKey();
+        ASSERT_EQ(playerLocks(key), 1);
+        if (fading) {
+            watcher->viewer = v;
+            v->Close();
+        } else {
+            eng::destroy(v->gameObject());
+        }
+        t.runFor(1.5f);
+        EXPECT_EQ(t.find("letter"), nullptr);
+        EXPECT_EQ(playerLocks(key), 0);
+        EXPECT_EQ(scrollLocks(key), 0);
+        EXPECT_TRUE(Utils::callersObject.empty());
+        EXPECT_TRUE(Utils::callersPortal.empty());
+        EXPECT_FALSE(possessor->unpossessDisabled);
+        EXPECT_EQ(t.world.findWithTag("ImageText"), nullptr) << "no page left over";
+        eng::destroy(watcher->gameObject());
+        t.frames(1);
+    }
 }
 
 TEST_F(ViewerTest, AnOpenMessageBoxHoldsThePageInvisibleAndTheTimerStill) {

@@ -8,6 +8,7 @@
 
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Text.h"
+#include "game/interface/DisplayTutoBox.h"
 #include "tests/game/interface/CodexTestSupport.h"
 
 namespace {
@@ -202,6 +203,55 @@ TEST_F(ChapterMapTest, ASigilRevealTakesFourSecondsAndIsOverForGood) {
     maps()->showMapSigil(1);
     t.frames(1);
     EXPECT_EQ(shown()->transform()->find("sigil"), nullptr);
+}
+
+TEST_F(ChapterMapTest, ARevealOfTwoSigilsClosesTheMapOnceAndLeavesTheScreensUsable) {
+    t.world.createObject("01_01_hall_E09");
+    // The first sigil carries the reveal's tutorial.
+    const std::string sigil = R"({"name": "%", "active": false, "components": [{"type": "SpriteRenderer"},
+        {"type": "MapSigilAnimation", "enigmaName": "01_01_hall_E09", "cutsceneName": "reveal09", "glow": "R/%/glow"$}],
+        "children": [{"name": "glow", "components": [{"type": "SpriteRenderer", "color": [1, 1, 1, 0]}]}]})";
+    auto sigilNamed = [&](const std::string& name, const std::string& extra) {
+        std::string out = sigil;
+        for (size_t at; (at = out.find('%')) != std::string::npos;) out.replace(at, 1, name);
+        return out.replace(out.find('$'), 1, extra);
+    };
+    maps()->maps = {templateOf(R"({"name": "R", "components": [
+        {"type": "MapManager", "title": "reveal", "rooms": []},
+        {"type": "SigilMapController", "enigmaName": "01_01_hall_E09", "cutsceneName": "reveal09",
+         "sigils": ["R/s1", "R/s2"]}], "children": [)" +
+                               sigilNamed("s1", R"(, "cutsceneTutoName": "tutoSigil", "idMessage": "tuto_codex1")") +
+                               ", " + sigilNamed("s2", "") + "]}")};
+    level->GameDataManager()->UpdateEnigma("01_01_hall_E09");
+    level->GameDataManager()->UpdateEnigma("00_03_facade_E01-T-");
+    found({"00_lettre_01"});
+    level->codexGameObject = panelObject();
+    level->showMapAnimSigil(1);
+    t.frames(1);
+    t.runFor(4.3f);
+    EXPECT_FALSE(level->isMapOn);
+    EXPECT_FALSE(level->disableHUD);
+    EXPECT_TRUE(Utils::callersPlayer.empty());
+    EXPECT_EQ(shown()->transform()->find("s1"), nullptr);
+    EXPECT_EQ(shown()->transform()->find("s2"), nullptr) << "both sigils revealed";
+    auto* tuto = t.find("Canvas_UI")->getComponent<DisplayTutoBox>();
+    ASSERT_NE(tuto, nullptr);
+    EXPECT_EQ(tuto->currentTutoBox, "tutoSigil") << "the first sigil's tutorial shows when the map closes";
+
+    // The player's own map later stays open until the player closes it...
+    t.runFor(5);  // the reveal's input block is over
+    announce(InputManager::KeyName::DPad_Left);
+    ASSERT_TRUE(level->isMapOn);
+    t.runFor(1);
+    EXPECT_TRUE(level->isMapOn);
+    EXPECT_EQ(screens()->curMenu(), MainMenuController::CurrentMenu::Map);
+    announce(InputManager::KeyName::Menu);
+    t.runFor(0.3f);
+    EXPECT_FALSE(level->UiIsOn());
+    // ...and the codex opens after it.
+    announce(InputManager::KeyName::DPad_UP);
+    EXPECT_TRUE(level->isCodexOn);
+    EXPECT_EQ(screens()->curMenu(), MainMenuController::CurrentMenu::Codex);
 }
 
 TEST_F(ChapterMapTest, AZoneRevealTakesThreeSecondsAndRecordsItsRoom) {

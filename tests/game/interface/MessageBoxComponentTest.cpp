@@ -3,7 +3,10 @@
 // consequences.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "game/interface/MessageBoxSpeaker.h"
+#include "game/interface/MultiMessageBoxComponent.h"
 #include "tests/game/interface/BoxTestSupport.h"
 
 namespace {
@@ -412,6 +415,44 @@ TEST_F(MessageBoxTest, ABoxDestroyedWithItsBubbleOpenTakesItAndItsLockAway) {
     EXPECT_EQ(bubbles(), 0);
     EXPECT_TRUE(Utils::callersPlayer.empty());
     press();  // its handlers are gone
+}
+
+TEST_F(MessageBoxTest, ABubbleDestroyedByOtherCodeClosesItsBoxAndFreesTheGhost) {
+    auto* look = boxOn("thing");
+    auto* sequence = boxOn<MultiMessageBoxComponent>("portrait");
+    sequence->idMess = {"k1", "k2"};
+    struct Case {
+        const char* kind;
+        MessageBoxComponent* box;
+        std::function<void()> open;
+        const char* shownAgain;  // the text that comes back, if any
+    } cases[] = {
+        {"a look", look, [&] { look->Display("", "k"); }, nullptr},
+        {"a sequence", sequence, [&] { sequence->Display(); }, "k1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        t.frames(1);
+        c.open();
+        t.frames(2);
+        ASSERT_TRUE(c.box->newCamBox);
+        ASSERT_FALSE(Utils::callersPlayer.empty());
+        eng::destroy(c.box->newCamBox.get());
+        t.frames(2);
+        EXPECT_TRUE(t.log.contains("destroyed by other code"));
+        if (c.shownAgain) EXPECT_EQ(textOf(c.box), c.shownAgain);
+        // A sequence shows the lost text again: read to its end.
+        for (int i = 0; i < 10 && c.box->BoxOn(); ++i) {
+            t.runFor(2.1f);
+            press();
+            release();
+            t.frames(2);
+        }
+        EXPECT_FALSE(c.box->BoxOn());
+        EXPECT_TRUE(Utils::callersPlayer.empty()) << "every lock given back";
+        EXPECT_TRUE(Utils::callersScroll.empty());
+    }
+    EXPECT_EQ(bubbles(), 0);
 }
 
 TEST_F(MessageBoxTest, TheLookWithoutAGameSkipsTheSavedAlternatives) {

@@ -76,6 +76,25 @@ TEST_F(SequenceTest, ThreeTextsShowInTurnWhereTheGhostWasAndHoldBothLocksToTheEn
     EXPECT_EQ(scrollLocks(key), 0);
 }
 
+TEST_F(SequenceTest, ATextAScreenClosedUnreadShowsAgainOnceTheScreenHasGone) {
+    auto* box = portrait({"k1", "k2"});
+    box->Display();
+    t.frames(1);
+    ASSERT_EQ(textOf(box), "k1");
+    // What the pause menu's key does: the flag, then every box closed quietly.
+    level->isMenuOn = true;
+    box->DestroyMessageBoxQuiet();
+    t.runFor(1);
+    EXPECT_EQ(bubbles(), 0) << "no text behind the screen";
+    EXPECT_EQ(playerLocks(box->lockKey()), 1) << "the sequence still holds the ghost";
+    level->isMenuOn = false;
+    t.frames(2);
+    EXPECT_EQ(textOf(box), "k1");
+    readAndRelease();
+    t.frames(2);
+    EXPECT_EQ(textOf(box), "k2");
+}
+
 TEST_F(SequenceTest, AReleaseBeforeTheTextIsWholeCompletesItAndTheNextClosesIt) {
     auto* box = portrait({"k1"});
     box->Display();

@@ -61,6 +61,40 @@ TEST_F(GameBaseTest, OnlyAReleasedBackOrMenuKeyQuitsAndNotDuringAFadeOrWithAMess
     EXPECT_FALSE(t.find("game"));
 }
 
+TEST_F(GameBaseTest, OnePressThatClosesAMessageDoesNotAlsoQuitTheGame) {
+    // The message's box may hear the press before the game does (a room
+    // object's box) or after it (one made after the game).
+    struct Case {
+        InputManager::KeyName key;
+        bool boxFirst;
+    } cases[] = {{InputManager::KeyName::ActionBottom, true},
+                 {InputManager::KeyName::ActionBottom, false},
+                 {InputManager::KeyName::Menu, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(InputManager::keyNameText(c.key)) + (c.boxFirst ? ", box first" : ", game first"));
+        MessageBoxComponent* box = c.boxFirst ? boxOn("speaker") : nullptr;
+        t.frames(1);
+        MiniGameComponent* g = game();
+        if (!box) box = boxOn("speaker");
+        t.runFor(1.1f);  // faded in
+        box->Display("", "01_01_hall_LookKeypad");
+        t.runFor(1.1f);  // the message may be closed
+        key(c.key, Key::KeyState::Pressed);
+        EXPECT_FALSE(box->BoxOn()) << "the press closed the message";
+        key(c.key, Key::KeyState::Released);
+        t.frames(1);
+        EXPECT_FALSE(g->fadeOut) << "and only that";
+        t.runFor(0.4f);  // past the menu key's hold-off
+        key(c.key, Key::KeyState::Pressed);
+        key(c.key, Key::KeyState::Released);
+        EXPECT_TRUE(g->fadeOut) << "the next press quits";
+        t.runFor(1.2f);
+        EXPECT_FALSE(t.find("game"));
+        eng::destroy(box->gameObject());
+        t.frames(1);
+    }
+}
+
 TEST_F(GameBaseTest, AQuitDuringTheFadeInStillFinishesTheGame) {
     MiniGameComponent* g = game();
     t.runFor(0.3f);
