@@ -587,6 +587,10 @@ void GameSingleton::PlaceArrival() {
         ghost->transform()->setPosition({c.x, c.y, -4});
     }
     _fromPortal.clear();
+    // Where the ghost arrives, in view, not where the last room or the
+    // title left the cursor.
+    if (CursorScript* cursor = CursorScript::Instance(); cursor && ghost)
+        cursor->PlaceForGamepad(ghost->transform()->position());
 }
 
 void GameSingleton::InitEnigmas() {
