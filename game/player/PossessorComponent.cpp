@@ -159,6 +159,8 @@ void PossessorComponent::OnPointerDown() {
 void PossessorComponent::OnKey(Key& key) {
     if (key.keyName != InputManager::KeyName::ActionLeft || key.curState != Key::KeyState::Pressed) return;
     if (InputManager::Instance()->inputDevice() != InputManager::InputDevice::Gamepad) return;
+    // The E of a word typed into a field is the field's.
+    if (InputManager::keyboardTyping()) return;
     // A menu screen (the pause menu, the journal, the codex, the map) holds the keys.
     if (eng::GameObject* canvas = eng::find("Canvas_UI"))
         if (auto* screens = canvas->getComponent<MainMenuController>();
