@@ -13,7 +13,7 @@ pictures=()
 run() {
   local name=$1 log opened pages
   mkdir -p "$tmp/$name"
-  "$save_tool" build save "$src/tests/e2e/keypad-save.json" "$tmp/$name/USER_saveFile.json" >/dev/null \
+  "$save_tool" build save "$src/tests/e2e/pause-menu-save.json" "$tmp/$name/USER_saveFile.json" >/dev/null \
     || { echo "FAIL: the save could not be built"; fail=1; return; }
   play "$src/tests/e2e/pause-menu-$name.script" "$tmp/$name" "pause-menu-$name" "$name"
   log=$tmp/$name.log
