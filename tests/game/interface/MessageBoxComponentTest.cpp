@@ -261,12 +261,14 @@ TEST_F(MessageBoxTest, TheTextShowsAfterItsDelayAndFadesIn) {
     box->Display("", "k");
     eng::Text* label = labelOf(box);
     EXPECT_FALSE(label->enabled());
-    EXPECT_FLOAT_EQ(label->color().a, 0);
+    // The demo's bubble starts its text at half strength, so that even a
+    // sequence's slower fade is whole when the bubble may close.
+    EXPECT_FLOAT_EQ(label->color().a, 0.5f);
     t.frames(1);
     EXPECT_FALSE(label->enabled());  // 0.02 s had not passed when this frame began
     t.frames(1);
     EXPECT_TRUE(label->enabled());
-    EXPECT_NEAR(label->color().a, 0.08f, 1e-4f);
+    EXPECT_NEAR(label->color().a, 0.58f, 1e-4f);
     t.frames(30);
     EXPECT_FLOAT_EQ(label->color().a, 1);
 }
