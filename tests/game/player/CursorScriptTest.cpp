@@ -69,6 +69,14 @@ struct CursorScriptTest : PlayerWorld {
     }
     Strings take() { return std::exchange(events, {}); }
     Vec3 at() const { return cursor->transform()->position(); }
+    // A canvas holding one text field, as the word lock's box has.
+    eng::InputField* textField() {
+        eng::GameObject* c = t.world.createObject("Canvas");
+        c->addComponent<eng::Canvas>();
+        eng::GameObject* f = t.world.createObject("Field", c->transform());
+        f->addComponent<eng::RectTransform>()->setSizeDelta({100, 30});
+        return f->addComponent<eng::InputField>();
+    }
 
     CursorScript* cursor = nullptr;
     Strings events;
@@ -421,13 +429,9 @@ namespace {
 TEST_F(CursorScriptTest, WhileLetterKeysAreShownATapOnThemPressesNothingInTheRoom) {
     eng::ScreenKeyboard::reset();
     auto ui = eng::installUi(t.world, nullptr);
-    eng::GameObject* c = t.world.createObject("Canvas");
-    c->addComponent<eng::Canvas>();
     // Letter keys over the lamp, typing into a field elsewhere.
-    eng::GameObject* f = t.world.createObject("Field", c->transform());
-    f->addComponent<eng::RectTransform>()->setSizeDelta({100, 30});
-    auto* field = f->addComponent<eng::InputField>();
-    eng::GameObject* p = t.world.createObject("Keys", c->transform());
+    auto* field = textField();
+    eng::GameObject* p = t.world.createObject("Keys", field->gameObject()->transform()->parent());
     auto* r = p->addComponent<eng::RectTransform>();
     r->setAnchors({0, 0}, {0, 0});
     r->setPivot({0, 1});
@@ -486,11 +490,7 @@ TEST_F(CursorScriptTest, WASDMoveTheCursorAsTheStickDoesAndSwitchToPadPlay) {
 // nor switches the game to pad play.
 TEST_F(CursorScriptTest, AFocusedTextFieldKeepsWASDFromTheCursor) {
     auto ui = eng::installUi(t.world, nullptr);
-    eng::GameObject* c = t.world.createObject("Canvas");
-    c->addComponent<eng::Canvas>();
-    eng::GameObject* f = t.world.createObject("Field", c->transform());
-    f->addComponent<eng::RectTransform>()->setSizeDelta({100, 30});
-    auto* field = f->addComponent<eng::InputField>();
+    auto* field = textField();
     t.frames(1);
     field->activateInputField();
     t.frames(1);
