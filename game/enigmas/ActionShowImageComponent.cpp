@@ -308,6 +308,12 @@ void ActionShowImageComponent::Close() {
     if (!textOn || fadeIn || fadeOut) return;
     textOn = false;
     fadeOut = true;
+    // The subtitle lives on the canvas, not on the page: however the viewer
+    // closes (the cross, the back key, a turn past either end), it goes with
+    // the page rather than staying over the room.
+    if (eng::GameObject* page = img.get())
+        for (Velmor::SubtitleController* s : page->getComponentsInChildren<Velmor::SubtitleController>(true))
+            s->DestroySubtitles();
 }
 
 void ActionShowImageComponent::onKey(Key& key) {

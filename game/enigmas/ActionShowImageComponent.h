@@ -80,7 +80,8 @@ public:
 
     // Mode 0 takes, 1 releases, the object and portal locks under lockKey().
     void enableDisable(int mode);
-    // Starts closing when the page is fully shown and no fade runs.
+    // Starts closing when the page is fully shown and no fade runs; the
+    // page's subtitle goes at once.
     void Close();
     eng::Routine DelayEnableDisable();
 

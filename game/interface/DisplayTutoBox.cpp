@@ -7,6 +7,7 @@
 #include "engine/scene/Registry.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/player/CursorScript.h"
 
@@ -63,11 +64,38 @@ void DisplayTutoBox::Display(const std::string&, const std::string& id, std::opt
     const eng::Vec2 at = center ? eng::Vec2{-size.x / 2, -size.y / 2} : anchor;
     box->transform()->setLocalPosition({at.x, at.y, 0});
     keepInCanvas(box);
+    keepClearOfHud(box);
 
     box->transform()->setAsFirstSibling();
     if (text) text->setEnabled(false);
     timer = 0;
     boxOn = true;
+}
+
+void DisplayTutoBox::keepClearOfHud(eng::GameObject* box) {
+    eng::Transform* t = box->transform();
+    eng::Transform* canvas = t->parent();
+    eng::RectTransform* rect = eng::rectOf(t);
+    eng::Transform* hud = canvas ? canvas->find("HUD") : nullptr;
+    if (!rect || !hud || !hud->gameObject()->activeInHierarchy()) return;
+    const eng::Vec3 local = t->localPosition();
+    const eng::Vec2 size = rect->size();
+    float y = local.y;
+    for (eng::Transform* button : hud->children()) {
+        eng::RectTransform* r = eng::rectOf(button);
+        if (!r || !button->gameObject()->activeInHierarchy()) continue;
+        eng::Vec3 corners[4];
+        r->getWorldCorners(corners);
+        eng::Vec2 lo{1e30f, 1e30f}, hi{-1e30f, -1e30f};
+        for (const eng::Vec3& c : corners) {
+            const eng::Vec2 p = canvas->inverseTransformPoint(c).xy();
+            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+        }
+        const bool overlaps = local.x < hi.x && local.x + size.x > lo.x && y < hi.y && y + size.y > lo.y;
+        if (overlaps) y = lo.y - kHudGap - size.y;
+    }
+    if (y != local.y) t->setLocalPosition({local.x, y, local.z});
 }
 
 void DisplayTutoBox::CloseTuto(const std::string& tutoName) {

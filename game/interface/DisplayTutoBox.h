@@ -8,7 +8,8 @@
 // never stops the player.
 //
 // Positions are canvas coordinates; a box is kept inside the canvas, so a far
-// position such as (-3000, 3000) puts it in a corner.
+// position such as (-3000, 3000) puts it in a corner, and out from under
+// the HUD's buttons.
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,8 @@ public:
     static constexpr float kLifetime = 20;
     // A box grows with its text up to this width.
     static constexpr float kMaxTutoWidth = 400;
+    // The space kept between a box and the HUD's buttons above it.
+    static constexpr float kHudGap = 8;
 
     // The tutorial bubble: a UI image with a child "Label" text, itself with
     // a child "picto" (a glyph, hidden).
@@ -53,6 +56,10 @@ public:
     void onDestroy() override;
 
 private:
+    // The HUD's buttons (the children of the canvas's "HUD") lie over the
+    // rooms' upper edge and are drawn over the box: a box that would lie
+    // under one goes down, just below the buttons, where it can be read.
+    static void keepClearOfHud(eng::GameObject* box);
     void onPress();
     void closeBox();
 };

@@ -43,6 +43,7 @@ void LoadingDataPopup::show(Mode mode, const std::string& val, const std::string
         return;
     }
     if (text) text->gameObject()->setActive(true);
+    shownIn_ = scene;
     eng::logInfo("SHOW LOADING POPUP ++++++++++++++++++");
     const std::string& shown = Localization::language() == "French" ? frenchVal : val;
     // A repeated request neither restarts the animation nor the count.
@@ -79,17 +80,33 @@ void LoadingDataPopup::Hide() {
     }
 }
 
+void LoadingDataPopup::hideNow() {
+    canCount = false;
+    if (auto* anim = gameObject()->getComponent<eng::LegacyAnimation>()) anim->stop();
+    if (eng::Text* text = processText.get()) text->gameObject()->setActive(false);
+}
+
 void LoadingDataPopup::update() {
     if (eng::World::current()->activeScene().name.find("SceneLoader") != std::string::npos) {
         // The loader scene keeps the popup showing.
         eng::logInfo("ODPAL SCENE");
         if (auto* anim = gameObject()->getComponent<eng::LegacyAnimation>()) anim->play("loadingDataAnim");
         // Nobody else hides the notice once the loader hands over to a room
-        // (Continue goes straight from the title's half show to the room), so
-        // it counts down as a level text from the first frame after.
+        // (Continue goes straight from the title's half show to the room):
+        // it belongs to the loader, so the room's arrival takes it away.
         timer = 0;
         maxTimer = 40;
         canCount = true;
+        shownIn_ = eng::World::current()->activeScene().name;
+        return;
+    }
+    // The scene the notice announced has come: it fades in from its first
+    // frame, so the notice goes at once instead of lying over it for the
+    // rest of its count. A notice shown in this scene counts as usual.
+    const std::string& scene = eng::World::current()->activeScene().name;
+    eng::Text* text = processText.get();
+    if (text && text->gameObject()->activeSelf() && shownIn_ != scene) {
+        hideNow();
         return;
     }
     if (!canCount) return;

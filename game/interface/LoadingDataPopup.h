@@ -1,7 +1,9 @@
 #pragma once
 // The one persistent notice of the game: a short animated text telling the
 // player that a scene is loading or data is read or written. Callers give a
-// fixed English and French pair and test Instance() first.
+// fixed English and French pair and test Instance() first. A notice shown
+// before a scene change (other than to the loader scene, which holds it)
+// goes as soon as the next scene arrives.
 #include <string>
 
 #include "engine/scene/Component.h"
@@ -37,6 +39,11 @@ public:
 private:
     enum class Mode { Half, Level, Data };
     void show(Mode mode, const std::string& val, const std::string& frenchVal);
+    // Takes the text away now, with no hiding animation.
+    void hideNow();
+
+    // The scene the shown notice belongs to.
+    std::string shownIn_;
 
     static inline eng::Ref<LoadingDataPopup> instance;
 };

@@ -6,6 +6,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/core/GameManager.h"
+#include "game/cutscenes/SubtitleController.h"
 #include "game/enigmas/ActionShowImageComponent.h"
 #include "game/interface/DisplayTutoBox.h"
 #include "game/interface/MainMenuController.h"
@@ -128,6 +129,38 @@ TEST_F(ViewerTest, TheEnigmaIsSolvedJustAfterTheFadeOutAndTheCodexTutorialShowsO
     t.frames(2);
     EXPECT_TRUE(tuto->currentTutoBox.empty());
     EXPECT_EQ(std::count(played.begin(), played.end(), "cutsceneTutoCodex"), 1);
+}
+
+// The letter's pages carry subtitles; whichever way the viewer closes, the
+// subtitle (on the canvas, not on the page) leaves with the page.
+TEST_F(ViewerTest, TheSubtitleGoesWithThePageByTheBackKeyTheCrossOrATurnPastTheEnd) {
+    ActionShowImageComponent* v = letter();
+    for (const char* way : {"back key", "cross", "turn past the end"}) {
+        SCOPED_TRACE(way);
+        openFully(v);
+        t.frames(2);
+        auto* sub = v->img->getComponent<Velmor::SubtitleController>();
+        ASSERT_NE(sub, nullptr);
+        ASSERT_TRUE(sub->subtitles) << "the page's subtitle is up";
+        eng::Ref<eng::GameObject> box(sub->subtitles.get());
+        if (std::string(way) == "back key") {
+            Key k("ActionBottom_Android", InputManager::KeyName::ActionBottom);
+            k.curState = Key::KeyState::Released;
+            InputManager::OnInputEvent(k);
+        } else if (std::string(way) == "cross") {
+            eng::Transform* cross = v->img->transform()->find("Close");
+            ASSERT_NE(cross, nullptr);
+            cross->gameObject()->getComponent<ChangePageButton>()->press();
+        } else {
+            t.runFor(0.3f);
+            v->ChangePage(false);
+        }
+        EXPECT_TRUE(v->fadeOut);
+        t.frames(1);
+        EXPECT_FALSE(box) << "the subtitle is gone as the page starts to fade";
+        closeFully(v);
+        t.frames(2);
+    }
 }
 
 TEST_F(ViewerTest, AnOpenMessageBoxHoldsThePageInvisibleAndTheTimerStill) {

@@ -166,6 +166,26 @@ TEST_F(HallTest, TheKeypadsEnigmaTakesTheWallDownAndOpensTheWayUpToTheStoreroom)
     EXPECT_TRUE(portal("Top")->isActive);
 }
 
+// The barrier is the clue that the lantern is wanted: it shows from
+// anywhere in the hall, not only within a few steps of the staircase door.
+TEST_F(HallTest, TheBarrierIsDrawnFromTheFarEndOfTheHall) {
+    enter("01_01_hall");
+    eng::GameObject* ghost = t.world.findWithTag("Player");
+    ASSERT_NE(ghost, nullptr);
+    auto* barrier = t.find("hallBarrier")->getComponent<eng::SpriteRenderer>();
+    ASSERT_NE(barrier, nullptr);
+    ghost->transform()->setPosition({-17, -1, ghost->transform()->position().z});
+    t.runFor(1);
+    // It pulses, and never fades out of sight.
+    float faintest = 1;
+    for (int i = 0; i < 250; ++i) {
+        t.frames(1);
+        faintest = std::min(faintest, barrier->color.a);
+    }
+    EXPECT_GT(faintest, 0.25f) << "seen from the departure room's door, 35 units away";
+    EXPECT_TRUE(barrier->enabled());
+}
+
 TEST_F(HallTest, TheBarrierHoldsTheGhostUntilTheLanternIsCarriedInAndTheStaircaseOpensWithItsEnigma) {
     enter("01_01_hall");
     ASSERT_NE(t.find("hallBarrier"), nullptr);

@@ -106,6 +106,37 @@ TEST_F(TutoBoxTest, TheTutorialsWidthGoesUpToFourHundred) {
     EXPECT_EQ(textOf(tuto), "no_tuto");
 }
 
+// The rooms' HUD buttons sit along the canvas's upper-left edge, drawn over
+// the tutorials: the possession tutorial, sent to that corner, comes out
+// from under them; a box away from them stays where it was put.
+TEST_F(TutoBoxTest, ABoxSentUnderTheHudsButtonsComesDownBelowThem) {
+    eng::GameObject* hud = t.world.createObject("HUD", canvas->transform());
+    auto* hudRect = hud->addComponent<eng::RectTransform>();
+    hudRect->setAnchors({0, 1}, {0, 1});
+    hudRect->setSizeDelta({0, 0});
+    for (int i = 0; i < 4; ++i) {
+        auto* r = t.world.createObject("HUD_" + std::to_string(i), hud->transform())->addComponent<eng::RectTransform>();
+        r->setAnchors({0, 1}, {0, 1});
+        r->setSizeDelta({110, 40});
+        r->setAnchoredPosition({70.0f + 120.0f * float(i), -35});
+    }
+    t.frames(1);
+    const eng::Vec2 c = canvasSize();
+
+    tuto->Display("", "tuto_possess1", eng::Vec3{-9000, 9000, 0}, "tutoPosessible", false, true);
+    const eng::Vec2 size = rectOf(tuto)->size();
+    EXPECT_FLOAT_EQ(corner().x, -c.x / 2) << "still at the left edge";
+    // The buttons reach 55 units down from the top; the box starts 8 below.
+    EXPECT_NEAR(corner().y + size.y, c.y / 2 - 55 - DisplayTutoBox::kHudGap, 0.01f);
+
+    tuto->Display("", "tuto_map1", eng::Vec3{3000, 3000, 0}, "cutsceneTutoMap");
+    EXPECT_FLOAT_EQ(corner().y + rectOf(tuto)->size().y, c.y / 2) << "the upper-right corner is free";
+
+    hud->setActive(false);  // a room without its HUD (a mini-game hides it)
+    tuto->Display("", "tuto_possess1", eng::Vec3{-9000, 9000, 0}, "tutoPosessible", false, true);
+    EXPECT_FLOAT_EQ(corner().y + rectOf(tuto)->size().y, c.y / 2);
+}
+
 TEST_F(TutoBoxTest, TheGlyphTakesItsFullScaleAfterAMoment) {
     eng::GameObject* glyph = t.world.createObject("glyph", canvas->transform());
     auto* image = glyph->addComponent<eng::Image>();

@@ -92,14 +92,39 @@ TEST_F(PopupTest, DuringTheSplashOnlyTheTextIsHiddenAndASecondPopupRemovesItself
     EXPECT_EQ(LoadingDataPopup::Instance(), popup);
 }
 
-TEST_F(PopupTest, TheLoaderHoldsTheNoticeAndItHidesFortyFramesAfterLeaving) {
+// The scene a notice announced fades in from its first frame: the notice is
+// gone by then, whether the loader held it or its own count still ran. A
+// notice shown in the scene it is in counts as usual.
+TEST_F(PopupTest, TheNoticeGoesAsTheSceneItAnnouncedArrives) {
+    const auto change = [&](const char* scene) {
+        t.world.requestSceneChange({0, scene, ""}, [](eng::World&, const eng::SceneInfo&) { return true; });
+        t.frames(1);  // the change itself, at the end of the frame
+    };
+    const auto shown = [&] { return text->gameObject()->activeSelf(); };
+
     popup->PlayHalf("Loading...", "Chargement...");  // as Continue leaves the title
-    t.world.requestSceneChange({0, "SceneLoader", ""}, [](eng::World&, const eng::SceneInfo&) { return true; });
+    change("SceneLoader");
     t.frames(100);
+    EXPECT_TRUE(shown()) << "the loader holds it";
     EXPECT_EQ(popup->timer, 0);  // nothing counts in the loader
-    t.world.requestSceneChange({0, "01_01_hall", ""}, [](eng::World&, const eng::SceneInfo&) { return true; });
-    // One frame for the change itself, then the level text's 41.
-    EXPECT_EQ(framesUntilHidden(), 42);
+    change("01_01_hall");
+    t.frames(1);
+    EXPECT_FALSE(shown()) << "gone in the room's first frame";
+    EXPECT_FALSE(popup->canCount);
+
+    // The sound notice's level text, 35 frames before its room loads.
+    change("SoundDisclaimer");
+    popup->ShowLoadingLevelText("Loading...", "Chargement...");
+    t.frames(35);
+    EXPECT_TRUE(shown());
+    change("00_01_depart");
+    t.frames(1);
+    EXPECT_FALSE(shown()) << "its 40 frames are not over, but the room is there";
+
+    popup->ShowText("Saving...", "Sauvegarde...");
+    t.frames(10);
+    EXPECT_TRUE(shown()) << "shown in this room, it stays its 50 frames";
+    EXPECT_EQ(framesUntilHidden(), 41);
 }
 
 }  // namespace
