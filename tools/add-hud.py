@@ -87,6 +87,15 @@ def object_end(text, start):
             if depth == 0: return i
         i += 1
 
+def close_cross(pos, anchor=(0.5, 0.5)):
+    # The screens' cross: the level singleton binds every "CloseScreen" to
+    # what the menu key does, so a click or a tap closes the screen.
+    return {"name": "CloseScreen", "components": [
+        rect((48, 48), pos, anchor),
+        {"type": "Image", "color": [1, 1, 1, 1], "sprite": {"bundle": "common", "path": "Assets/Sprites/books/close.png"}},
+        {"type": "Button"}]}
+
+
 def codex_panel():
     P = "Canvas_UI/Panel - codex"
     def image(color, sprite=None, **extra):
@@ -166,6 +175,7 @@ def codex_panel():
             {"name": "Hint", "components": [rect((560, 30), (210, -285))], "children": [text("codex_hint", 18)]},
             {"name": "Selector", "components": [rect((150, 150), (0, 0)),
                                                 image((1, 0.85, 0.35, 0.3), raycastTarget=False)]},
+            close_cross((515, 275)),
             {"name": "ZoomBackdrop", "active": False, "components": [rect((1280, 720), (0, 0)),
                                                                      image((0.02, 0.02, 0.05, 0.9))]},
             zoom]}
@@ -218,7 +228,8 @@ def maps_panel():
             {"type": "Button", "onClick": [{"target": M, "method": method, "component": "MapInstantiator"}]}]}
     # The map's own title names it, over the backdrop.
     overlay = {"name": "Overlay", "active": False, "components": [
-        rect((1000, 620), (0, 0)), {"type": "Image", "color": [0.08, 0.07, 0.14, 0.94]}]}
+        rect((1000, 620), (0, 0)), {"type": "Image", "color": [0.08, 0.07, 0.14, 0.94]}],
+        "children": [close_cross((465, 275))]}
     return {"name": "Maps", "components": [
         rect((1000, 620), (0, 0)),
         {"type": "MapInstantiator", "prev": M + "/Prev", "next": M + "/Next", "overlay": M + "/Overlay",
@@ -353,9 +364,8 @@ def add_journal(path):
         changed = True
     if not any(c["type"] == "DisplayTutoBox" for c in canvas["components"]):
         at = src.index('"name": "Canvas_UI"')
-        marker = '{"type": "MainMenuController"}'
-        i = src.index(marker, at)
-        src = src[:i + len(marker)] + ", " + json.dumps(TUTO_BOX, separators=(", ", ": ")) + src[i + len(marker):]
+        j = object_end(src, src.index('{"type": "MainMenuController"', at)) + 1
+        src = src[:j] + ", " + json.dumps(TUTO_BOX, separators=(", ", ": ")) + src[j:]
         changed = True
     if changed:
         json.loads(src)
@@ -364,3 +374,48 @@ def add_journal(path):
 
 for path in ROOMS:
     add_journal(path)
+
+
+# --- the pause menu's gamepad focus and the journal's cross
+#
+# The screen controller on "Canvas_UI" moves the pad's focus over its entries
+# and draws the selector around the focused one, as on the title: the pause
+# menu's buttons in the order the d-pad walks them (the options' row right
+# after Options, which opens it). The journal panel comes from its template
+# once; its cross is added here. Each piece is written over its own text.
+
+PAUSE_ENTRIES = ["buttons/Resume", "buttons/Journal", "buttons/Codex", "buttons/Map", "buttons/Options",
+                 "PanelOptions/Language", "buttons/BackToMenu", "buttons/Quit"]
+SCREENS = {"type": "MainMenuController", "menu_buttons": ["Canvas_UI/PanelMenu/" + n for n in PAUSE_ENTRIES],
+           "_selector": "Canvas_UI/selector"}
+# The controller sizes the selector by the entry's text; the frame inside
+# keeps the size of the menu's buttons, which are all as wide.
+SELECTOR = {"name": "selector", "active": False, "components": [rect((60, 50), (0, 0))], "children": [
+    {"name": "Frame", "components": [
+        rect((340, 60), (0, 0)),
+        {"type": "Image", "sprite": {"bundle": "common", "path": "Assets/UI/menu/selector.png"}, "imageType": 1,
+         "color": [1, 1, 1, 1], "raycastTarget": False}]}]}
+
+def set_screens(path):
+    src = open(path).read()
+    at = src.index('"name": "Canvas_UI"')
+    i = src.index('{"type": "MainMenuController"', at)
+    src = src[:i] + json.dumps(SCREENS, separators=(", ", ": ")) + src[object_end(src, i) + 1:]
+    canvas = next(o for o in json.loads(src)["objects"] if o["name"] == "Canvas_UI")
+    if any(k["name"] == "selector" for k in canvas["children"]):
+        src = replace_object(src, "selector", SELECTOR)
+    else:
+        # Last of the canvas, so that it is drawn over the menu.
+        end = object_end(src, src.rindex("{", 0, at))
+        assert src[end - 1] == "]", path
+        src = src[:end - 1] + ",\n       " + json.dumps(SELECTOR, separators=(", ", ": ")) + src[end - 1:]
+    journal = next(k for k in canvas["children"] if k["name"] == "Panel - journal")
+    if not any(k["name"] == "CloseScreen" for k in journal.get("children", [])):
+        # The top right corner, right of the tabs.
+        journal.setdefault("children", []).append(close_cross((-34, -34), (1, 1)))
+        src = replace_object(src, "Panel - journal", journal)
+    json.loads(src)
+    open(path, "w").write(src)
+
+for path in ROOMS:
+    set_screens(path)

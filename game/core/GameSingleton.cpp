@@ -587,6 +587,10 @@ void GameSingleton::PlaceArrival() {
         ghost->transform()->setPosition({c.x, c.y, -4});
     }
     _fromPortal.clear();
+    // Where the ghost arrives, in view, not where the last room or the
+    // title left the cursor.
+    if (CursorScript* cursor = CursorScript::Instance(); cursor && ghost)
+        cursor->PlaceForGamepad(ghost->transform()->position());
 }
 
 void GameSingleton::InitEnigmas() {
@@ -689,6 +693,9 @@ void GameSingleton::OnInputKey(Key& key) {
             startEscTimer = true;
             EscBehaviour();
             closeBoxesQuietly(boxes);
+            break;
+        case InputManager::KeyName::ActionBottom:
+            if (isMenuOn && !isCodexOn && mmc && mmc->curMenu() == Page::Main) backInMenu();
             break;
         case InputManager::KeyName::DPad_UP:
             if (mmc && mmc->curMenu() == Page::None) {
@@ -872,6 +879,21 @@ void GameSingleton::bindMenuButtons(eng::GameObject* panel) {
     if (eng::Transform* options = panel->transform()->find("PanelOptions")) options->gameObject()->setActive(false);
 }
 
+// The back key goes back as on the title: from the pause menu's options to
+// its list, from the list back to play (as the menu key closes it).
+void GameSingleton::backInMenu() {
+    eng::GameObject* m = menu.get();
+    eng::Transform* options = m ? m->transform()->find("PanelOptions") : nullptr;
+    if (options && options->gameObject()->activeSelf()) {
+        options->gameObject()->setActive(false);
+        if (MainMenuController* mmc = screenController()) mmc->SelectDefault();
+        return;
+    }
+    if (startEscTimer) return;
+    startEscTimer = true;
+    EscBehaviour();
+}
+
 void GameSingleton::toggleOptions() {
     if (eng::GameObject* m = menu.get())
         if (eng::Transform* options = m->transform()->find("PanelOptions"))
@@ -1048,8 +1070,24 @@ void GameSingleton::closeMapSigil(const std::string& cutsceneTutoName, const std
 
 void GameSingleton::bindHud() {
     eng::GameObject* canvas = eng::find("Canvas_UI");
-    eng::Transform* hud = canvas ? canvas->transform()->find("HUD") : nullptr;
     hudJournal_.reset();
+    if (!canvas) return;
+    // The crosses of the journal, the codex and the map close them as the
+    // menu key does, so that a click or a tap is enough; not while the map
+    // plays a sigil, which closes itself.
+    for (eng::Button* b : canvas->getComponentsInChildren<eng::Button>(true)) {
+        if (b->gameObject()->name() != "CloseScreen") continue;
+        b->onClick.removeAllListeners();
+        b->onClick.addListener(
+            [this] {
+                if (disableHUD) return;
+                Key key("", InputManager::KeyName::Menu);
+                key.curState = Key::KeyState::Pressed;
+                OnInputKey(key);
+            },
+            gameObject());
+    }
+    eng::Transform* hud = canvas->transform()->find("HUD");
     if (!hud) return;
     for (eng::Button* b : hud->gameObject()->getComponentsInChildren<eng::Button>(true)) {
         const std::string& name = b->gameObject()->name();

@@ -146,6 +146,8 @@ public:
     void resume();
     // The pause menu's options panel, shown and hidden by its button.
     void toggleOptions();
+    // The back key in the pause menu: closes its options, else the menu.
+    void backInMenu();
     void QuitCodexZoom();
     bool UiIsOn() const { return isMapOn || isCodexOn || isMenuOn; }
     // The map shown for a newly earned sigil, and its close.
@@ -209,7 +211,7 @@ private:
     void lockAll(bool take);
     // Binds the pause menu's buttons by their names.
     void bindMenuButtons(eng::GameObject* panel);
-    // The HUD's buttons of the room, bound once per room.
+    // The HUD's buttons of the room and the screens' crosses, bound once per room.
     void bindHud();
     void refreshHudJournal();
     // The room has a journal panel with something in it.

@@ -8,6 +8,7 @@
 #include "game/core/GameDataManager.h"
 #include "game/core/Utils.h"
 #include "game/interface/MessageBoxComponent.h"
+#include "game/player/CursorScript.h"
 #include "game/player/GhostieComponent.h"
 
 namespace Velmor {
@@ -134,6 +135,9 @@ void CutSceneDepComponent::finish() {
     enableDisable(1);
     stopBlackBar();
     if (ghost) ghost->transform()->setPosition(p);
+    // The player takes the ghost over where the scene left it, in view; the
+    // ghost would float back to the cursor's old place otherwise.
+    if (CursorScript* cursor = CursorScript::Instance(); cursor && ghost) cursor->PlaceForGamepad(p);
 }
 
 }  // namespace Velmor

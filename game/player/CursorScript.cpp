@@ -179,6 +179,10 @@ eng::GameObject* CursorScript::EmulatePointerPress() {
     return gameObject();
 }
 
+void CursorScript::PlaceForGamepad(eng::Vec3 at) {
+    if (isGamepad()) transform()->setPosition({at.x, at.y, kCursorDepth});
+}
+
 // --- the pick
 
 eng::GameObject* CursorScript::pick(float length) const {

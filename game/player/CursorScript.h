@@ -136,6 +136,11 @@ public:
     eng::GameObject* EmulatePointerPress();
     // Finds the scene's interactive objects again, after a short delay.
     void InitializeInteractableComponents();
+    // In gamepad play, puts the cursor at the world point `at` (the ghost,
+    // when the player takes it over): the pad moves the cursor from where
+    // it is, and the ghost floats after it. Touch and mouse play put the
+    // cursor where they press, so it stays.
+    void PlaceForGamepad(eng::Vec3 at);
 
     void awake() override;
     void start() override;

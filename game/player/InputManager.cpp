@@ -8,6 +8,8 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Registry.h"
 #include "engine/scene/World.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/LetterKeys.h"
 #include "game/core/GameSingleton.h"
 #include "game/core/SaveDataHandler.h"
@@ -66,8 +68,12 @@ void InputManager::BindDefaultControls() {
     for (const Binding& b : kBindings)
         eng::Input::bindButton(std::string(keyNameText(b.key)) + kPlatformSuffix,
                                {ButtonSource::ofKey(b.keyboard), ButtonSource::ofPad(b.pad)});
-    eng::Input::bindAxis(std::string(kAxisHorizontal) + kPlatformSuffix, {eng::AxisSource::ofStick(eng::PadAxis::LeftX)});
-    eng::Input::bindAxis(std::string(kAxisVertical) + kPlatformSuffix, {eng::AxisSource::ofStick(eng::PadAxis::LeftY)});
+    // The arrows are the d-pad's: the keyboard's cursor stick is W, A, S, D,
+    // which no key above takes, so a keyboard alone moves the cursor.
+    eng::Input::bindAxis(std::string(kAxisHorizontal) + kPlatformSuffix,
+                         {eng::AxisSource::ofStick(eng::PadAxis::LeftX), eng::AxisSource::ofKeys(KeyCode::A, KeyCode::D)});
+    eng::Input::bindAxis(std::string(kAxisVertical) + kPlatformSuffix,
+                         {eng::AxisSource::ofStick(eng::PadAxis::LeftY), eng::AxisSource::ofKeys(KeyCode::S, KeyCode::W)});
 }
 
 InputManager::InputManager() {
@@ -233,8 +239,21 @@ void InputManager::pollSecondFinger() {
     }
 }
 
+// While a text field has the focus the keyboard is the field's: a W typed
+// into the word lock does not also push the cursor behind the box.
+bool InputManager::keyboardTyping() {
+    eng::EventSystem* es = eng::EventSystem::current();
+    eng::GameObject* selected = es ? es->currentSelectedGameObject() : nullptr;
+    auto* field = selected ? selected->getComponent<eng::InputField>() : nullptr;
+    return field && field->isFocused();
+}
+
 void InputManager::pollSticks() {
     bumper = eng::Input::getButton(inputNames[size_t(KeyName::Bumper)]) ? kBumperBoost : 1.0f;
+    if (keyboardTyping()) {
+        axis = {};
+        return;
+    }
     axis.x = eng::Input::getAxis(std::string(kAxisHorizontal) + platformPrefix) * bumper;
     axis.y = eng::Input::getAxis(std::string(kAxisVertical) + platformPrefix) * bumper;
 }

@@ -61,6 +61,9 @@ public:
     // The input manager does it when it starts.
     static void BindDefaultControls();
 
+    // A focused text field takes the keyboard; the cursor axes then read 0.
+    static bool keyboardTyping();
+
     // The live input manager; made on a new object "InputManager" when there is none.
     static InputManager* Instance();
 

@@ -24,6 +24,7 @@
 #include "game/cutscenes/CutSceneComponent.h"
 #include "game/enigmas/EnigmaComponent.h"
 #include "game/player/GhostieComponent.h"
+#include "game/player/InputManager.h"
 #include "game/player/MouseComponent.h"
 #include "game/core/CharacterSoundComponent.h"
 #include "game/core/SoundComponents.h"
@@ -401,7 +402,10 @@ void PosessibleComponent::EndAnimPossess() {
     if (gdm && !contains(gdm->CutScenes(), kTutoName))
         if (eng::GameObject* canvas = eng::find("Canvas_UI"))
             if (auto* box = canvas->getComponent<DisplayTutoBox>()) {
-                box->Display("", idMessDescriptionPosessible, kTutoPosition, kTutoName, false, true);
+                InputManager* input = InputManager::Instance();
+                const bool pad = input && input->inputDevice() == InputManager::InputDevice::Gamepad;
+                box->Display("", pad ? idMessDescriptionPosessiblePad : idMessDescriptionPosessible, kTutoPosition,
+                             kTutoName, false, true);
                 tutoBox = box;
                 gdm->UpdateCutScene(kTutoName);
             }

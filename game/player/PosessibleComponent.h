@@ -59,9 +59,11 @@ public:
         None = 10,  // silent
     };
 
-    // The first-possession tutorial: its text key and its name among the
+    // The first-possession tutorial: its text key (the second in pad play,
+    // which lets go by a key, not by a double tap) and its name among the
     // played cut-scenes.
     static inline std::string idMessDescriptionPosessible = "tuto_possess1";
+    static inline std::string idMessDescriptionPosessiblePad = "tuto_possess1_pad";
     static constexpr const char* kTutoName = "tutoPosessible";
     // Physics layers of the glow child: carried and free.
     static constexpr int kGlowLayerCarried = 18;

@@ -12,6 +12,7 @@
 #include "game/core/VelmorComponent.h"
 #include "game/enigmas/EnigmaComponent.h"
 #include "game/enigmas/PortalComponent.h"
+#include "game/interface/MainMenuController.h"
 #include "game/player/CursorScript.h"
 #include "game/player/InputManager.h"
 #include "game/player/TouchInput.h"
@@ -35,9 +36,13 @@ void showPossessionHint(bool shown) {
 
 void PossessorComponent::start() {
     CursorScript::OnPointerDownEvent.add([this] { OnPointerDown(); }, this);
+    InputManager::OnInputEvent.add([this](Key& key) { OnKey(key); }, this);
 }
 
-void PossessorComponent::onDestroy() { CursorScript::OnPointerDownEvent.removeOwner(this); }
+void PossessorComponent::onDestroy() {
+    CursorScript::OnPointerDownEvent.removeOwner(this);
+    InputManager::OnInputEvent.removeOwner(this);
+}
 
 bool PossessorComponent::Possess(PosessibleComponent* component) {
     if (PosessibleComponent* current = possessed.get(); current && current != component) {
@@ -130,14 +135,39 @@ void PossessorComponent::runUnpossesfromGhost(const std::string& name) {
     pc->directUnpossess();
 }
 
+PosessibleComponent* PossessorComponent::releasable() const {
+    PosessibleComponent* carried = possessed.get();
+    if (unpossessDisabled || !carried || carried->animPossess || carried->animUnPossess) return nullptr;
+    // While the action bar is open, its own buttons decide.
+    if (eng::find("ActionBar(Clone)")) return nullptr;
+    return carried;
+}
+
 void PossessorComponent::OnPointerDown() {
     if (InputManager::Instance()->inputDevice() == InputManager::InputDevice::Gamepad) return;
     const int n = TouchInput::touchCount();
     for (int i = 0; i < n; ++i) {
-        if (TouchInput::getTouch(i).tapCount != 2 || unpossessDisabled) continue;
-        PosessibleComponent* carried = possessed.get();
-        // While the action bar is open, its own buttons decide.
-        if (!carried || carried->animUnPossess || eng::find("ActionBar(Clone)")) continue;
+        if (TouchInput::getTouch(i).tapCount != 2) continue;
+        if (PosessibleComponent* carried = releasable()) carried->RemovePossessor(false);
+    }
+}
+
+// The carried object's collider is off and its glow leaves the pointer to the
+// room, so it is never hovered: the pad's possess key, which acts on the
+// hovered object, could take it but never give it back. With the pad that
+// key lets go of what the ghost carries, as the double tap does by touch.
+void PossessorComponent::OnKey(Key& key) {
+    if (key.keyName != InputManager::KeyName::ActionLeft || key.curState != Key::KeyState::Pressed) return;
+    if (InputManager::Instance()->inputDevice() != InputManager::InputDevice::Gamepad) return;
+    // The E of a word typed into a field is the field's.
+    if (InputManager::keyboardTyping()) return;
+    // A menu screen (the pause menu, the journal, the codex, the map) holds the keys.
+    if (eng::GameObject* canvas = eng::find("Canvas_UI"))
+        if (auto* screens = canvas->getComponent<MainMenuController>();
+            screens && screens->curMenu() != MainMenuController::CurrentMenu::None)
+            return;
+    if (PosessibleComponent* carried = releasable()) {
+        eng::logInfo("REMOVE POSESSOR");
         carried->RemovePossessor(false);
     }
 }

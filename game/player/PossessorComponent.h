@@ -16,6 +16,7 @@
 namespace eng {
 class BoxCollider2D;
 }
+class Key;
 
 class PossessorComponent : public eng::Component {
 public:
@@ -67,6 +68,9 @@ protected:
     std::vector<eng::Ref<eng::BoxCollider2D>> portalToEnable;
 
 private:
+    // The carried object when the player may let go of it now, else null.
+    PosessibleComponent* releasable() const;
     void OnPointerDown();
+    void OnKey(Key& key);
     void setGhostSpriteShown(bool shown);
 };

@@ -561,9 +561,12 @@ const char* kScreensRoom = R"({"objects": [
             {"name": "Resume", "components": [{"type": "Button"}]},
             {"name": "Journal", "components": [{"type": "Button"}]},
             {"name": "Codex", "components": [{"type": "Button"}]},
-            {"name": "Map", "components": [{"type": "Button"}]}]},
+            {"name": "Map", "components": [{"type": "Button"}]},
+            {"name": "Options", "components": [{"type": "Button"}]},
+            {"name": "PanelOptions", "active": false}]},
         {"name": "Panel - journal", "position": [3000, 3000, 0],
-         "components": [{"type": "JournalController"}, {"type": "JournalMenuController"}]},
+         "components": [{"type": "JournalController"}, {"type": "JournalMenuController"}],
+         "children": [{"name": "CloseScreen", "components": [{"type": "Button"}]}]},
         {"name": "Panel - codex", "position": [3000, 3000, 0]}]}
 ]})";
 
@@ -676,6 +679,39 @@ TEST_F(InGameScreens, AJournalOpenedFromThePauseMenuReplacesItAndTheMenuKeyClose
     EXPECT_FALSE(locked());
     EXPECT_FALSE(gs->GameDataManager()->journalChanged) << "the read entries were saved";
     EXPECT_TRUE(saveExists());
+}
+
+// The back key goes back as on the title: the options, then the menu.
+TEST_F(InGameScreens, TheBackKeyClosesThePauseMenusOptionsThenTheMenu) {
+    press(InputManager::KeyName::ActionBottom);
+    EXPECT_FALSE(gs->UiIsOn()) << "nothing open: nothing to go back from";
+    press(InputManager::KeyName::Menu);
+    t.runFor(0.4f);
+    button("PanelMenu/Options")->press();
+    eng::GameObject* options = panel("PanelMenu/PanelOptions");
+    EXPECT_TRUE(options->activeSelf());
+    press(InputManager::KeyName::ActionBottom);
+    EXPECT_FALSE(options->activeSelf());
+    EXPECT_TRUE(gs->isMenuOn) << "the menu stays";
+    press(InputManager::KeyName::ActionBottom);
+    EXPECT_FALSE(gs->isMenuOn);
+    EXPECT_EQ(page(), MainMenuController::CurrentMenu::None);
+    EXPECT_FALSE(locked());
+}
+
+// A click or a tap on the journal's cross does what the menu key does.
+TEST_F(InGameScreens, TheJournalsCrossClosesIt) {
+    gs->GameDataManager()->UpdateEnigma("hall_keypad");
+    t.frames(1);
+    button("HUD/HUD_Journal")->press();
+    EXPECT_EQ(page(), MainMenuController::CurrentMenu::Journal);
+    t.runFor(0.2f);
+    button("Panel - journal/CloseScreen")->press();
+    t.runFor(0.2f);
+    EXPECT_FALSE(gs->UiIsOn());
+    EXPECT_EQ(page(), MainMenuController::CurrentMenu::None);
+    EXPECT_FALSE(journal()->displayed);
+    EXPECT_FALSE(locked());
 }
 
 TEST_F(InGameScreens, TheJournalOpensOnlyWithAnEntryAndItsHudButtonIsGreyUntilThen) {

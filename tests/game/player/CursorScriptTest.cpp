@@ -455,4 +455,56 @@ TEST_F(CursorScriptTest, WhileLetterKeysAreShownATapOnThemPressesNothingInTheRoo
     EXPECT_EQ(eng::LetterKeys::shownCount(), 0);
 }
 
+// The arrows are the d-pad's; W, A, S, D are the keyboard's stick. Pushing
+// it puts the game in pad play, as the stick does, so the keyboard alone
+// then plays as a pad does; a click gives the game back to the mouse.
+TEST_F(CursorScriptTest, WASDMoveTheCursorAsTheStickDoesAndSwitchToPadPlay) {
+    struct Case {
+        eng::KeyCode key;
+        Vec2 axis;
+    } cases[] = {{eng::KeyCode::D, {1, 0}}, {eng::KeyCode::A, {-1, 0}}, {eng::KeyCode::W, {0, 1}}, {eng::KeyCode::S, {0, -1}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(eng::keyName(c.key)));
+        frameWith([&](InputDevices& d) { d.keyEvent(c.key, true); });
+        EXPECT_EQ(manager->axis, c.axis);
+        EXPECT_EQ(manager->inputDevice(), InputManager::InputDevice::Gamepad);
+        const Vec3 before = at();
+        t.frames(1);
+        EXPECT_NEAR(at().x - before.x, c.axis.x * 1.6f / 30, 1e-4);
+        EXPECT_NEAR(at().y - before.y, c.axis.y * 1.6f / 30, 1e-4);
+        frameWith([&](InputDevices& d) { d.keyEvent(c.key, false); });
+        EXPECT_EQ(manager->axis, (Vec2{}));
+        // A click on an empty spot gives the game back to the mouse.
+        frameWith([](InputDevices& d) { d.touchDown(1, screenOf(0, 4)); });
+        frameWith([](InputDevices& d) { d.touchUp(1, screenOf(0, 4)); });
+        EXPECT_EQ(manager->inputDevice(), InputManager::InputDevice::Mouse);
+    }
+    EXPECT_EQ(devices, (Strings{"Gamepad", "Mouse", "Gamepad", "Mouse", "Gamepad", "Mouse", "Gamepad", "Mouse"}));
+}
+
+// A word typed into a field is the field's: its W neither pushes the cursor
+// nor switches the game to pad play.
+TEST_F(CursorScriptTest, AFocusedTextFieldKeepsWASDFromTheCursor) {
+    auto ui = eng::installUi(t.world, nullptr);
+    eng::GameObject* c = t.world.createObject("Canvas");
+    c->addComponent<eng::Canvas>();
+    eng::GameObject* f = t.world.createObject("Field", c->transform());
+    f->addComponent<eng::RectTransform>()->setSizeDelta({100, 30});
+    auto* field = f->addComponent<eng::InputField>();
+    t.frames(1);
+    field->activateInputField();
+    t.frames(1);
+    ASSERT_TRUE(field->isFocused());
+    const Vec3 before = at();
+    frameWith([](InputDevices& d) { d.keyEvent(eng::KeyCode::W, true); });
+    t.frames(3);
+    EXPECT_EQ(manager->axis, (Vec2{}));
+    EXPECT_EQ(at(), before);
+    EXPECT_EQ(manager->inputDevice(), InputManager::InputDevice::Mouse);
+    field->deactivateInputField();
+    t.frames(1);
+    EXPECT_EQ(manager->axis, (Vec2{0, 1})) << "the field let go of the keyboard";
+    frameWith([](InputDevices& d) { d.keyEvent(eng::KeyCode::W, false); });
+}
+
 }  // namespace

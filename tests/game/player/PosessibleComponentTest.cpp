@@ -128,6 +128,14 @@ TEST_F(PosessibleTest, ThePhasesRunInOrderTakingAndReleasingTheirLocks) {
     EXPECT_EQ(closed, Strings{"tutoPosessible"});
 }
 
+// A pad lets go by a key, not by the double tap: the first possession's hint
+// in pad play is the one that says so.
+TEST_F(PosessibleTest, TheFirstPossessionsHintInPadPlayNamesThePadsKey) {
+    manager->setInputDevice(InputManager::InputDevice::Gamepad);
+    carryLantern();
+    EXPECT_EQ(tutorials, Strings{"tuto_possess1_pad@-9000,9000 tutoPosessible tap-closes"});
+}
+
 TEST_F(PosessibleTest, ThePossessCommandOnTheCarriedObjectLetsGoOfItWholly) {
     carryLantern();
     lantern->RunPosses();

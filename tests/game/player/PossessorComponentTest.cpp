@@ -3,6 +3,7 @@
 #include "engine/path/PathFinder.h"
 #include "engine/render/Sprite.h"
 #include "game/enigmas/EnigmaComponent.h"
+#include "game/interface/MainMenuController.h"
 #include "game/player/CursorScript.h"
 #include "game/player/InputManager.h"
 #include "tests/game/player/PossessionTestSupport.h"
@@ -146,6 +147,60 @@ TEST_F(PossessorTest, ADoubleTapCountsOnlyFromTouchAndMouse) {
     manager->setInputDevice(InputManager::InputDevice::Mouse);
     CursorScript::OnPointerDownEvent.invoke();
     EXPECT_TRUE(lantern->animUnPossess);
+}
+
+// The carried object is never hovered, so the possess key that acts on the
+// hovered object could not give it back: in pad play the key lets go of it.
+TEST_F(PossessorTest, InPadPlayThePossessKeyLetsGoOfTheCarriedObjectUnlessSomethingHoldsIt) {
+    int pad = -1;
+    frameWith([&pad](eng::InputDevices& d) { pad = d.padConnect("Test pad"); });
+    auto* screens = t.find("Canvas_UI")->addComponent<MainMenuController>();
+    struct Case {
+        const char* what;
+        bool padPlay;
+        bool byPad;  // the pad's X, else the keyboard's E
+        bool unpossessDisabled;
+        bool menuOpen;
+        bool midPossession;
+        bool drops;
+    } cases[] = {
+        {"the pad's X", true, true, false, false, false, true},
+        {"the keyboard's E in pad play", true, false, false, false, false, true},
+        {"the keyboard's E in touch play", false, false, false, false, false, false},
+        {"letting go is disabled", true, true, true, false, false, false},
+        {"a menu screen has the keys", true, true, false, true, false, false},
+        {"the possession has not ended", true, true, false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.midPossession)
+            lantern->RunPosses();
+        else
+            carryLantern();
+        manager->setInputDevice(c.padPlay ? InputManager::InputDevice::Gamepad : InputManager::InputDevice::Mouse);
+        possessor->unpossessDisabled = c.unpossessDisabled;
+        screens->setCurMenu(c.menuOpen ? MainMenuController::CurrentMenu::Main : MainMenuController::CurrentMenu::None);
+        auto press = [&](bool down) {
+            frameWith([&](eng::InputDevices& d) {
+                if (c.byPad)
+                    d.padButtonEvent(pad, eng::PadButton::X, down);
+                else
+                    d.keyEvent(eng::KeyCode::E, down);
+            });
+        };
+        press(true);
+        EXPECT_EQ(lantern->animUnPossess, c.drops);
+        press(false);
+        possessor->unpossessDisabled = false;
+        screens->setCurMenu(MainMenuController::CurrentMenu::None);
+        if (c.midPossession) runUntil([&] { return !lantern->animPossess && !lantern->finAnimPossess; });
+        if (c.drops)
+            runUntil([&] { return lantern->Possessor() == nullptr; });
+        else
+            lantern->directUnpossess();
+        EXPECT_EQ(possessor->Possessed(), nullptr);
+        t.runFor(1);
+    }
 }
 
 TEST_F(PossessorTest, AnimationsPossessAndDropByTheObjectsName) {
