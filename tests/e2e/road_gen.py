@@ -4,15 +4,15 @@
     road_gen.py pad  > tests/e2e/pad-road.script
     road_gen.py keys > tests/e2e/keys-road.script
 
-Both play one road (the ROAD steps below) with the same keys: the pad's
-buttons or the keys that stand for them, and the cursor pushed by the left
-stick or by W A S D. The cursor moves cursor_speed / axisMod = 1.6 / 30 of a
-unit (72 pixels) a frame at a full push, at --dt 0.02: 3.84 pixels. The keys
-push fully or not at all, so a keyboard move is made of whole frames on each
-axis; the stick pushes as far as the move needs (past its dead zone of 0.2).
-The generator keeps the cursor's screen position while the view stands
-still; where the view scrolls, or the cursor is pulled onto an object, a step
-says where the cursor is after it.
+Both play one road (road() below) with the same keys: the pad's buttons or
+the keys that stand for them, and the cursor pushed by the left stick or by
+W A S D. The generator follows the cursor's screen position from its speed
+(see speed() and glide()) while the view stands still; where the view
+scrolls, a room is entered or the cursor is pulled onto an object, a step
+says where the cursor is after it. The keys push fully or not at all, so a
+keyboard move is made of whole frames on each axis; the stick pushes as far
+as the move needs (past its dead zone of 0.2). Each move leaves a
+"# the cursor at X Y" line in the script.
 """
 import math
 import sys
