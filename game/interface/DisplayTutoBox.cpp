@@ -9,6 +9,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/interface/Options.h"
 #include "game/player/CursorScript.h"
 
 VELMOR_COMPONENT(DisplayTutoBox, "DisplayTutoBox", "MessageBoxComponent") {
@@ -51,7 +52,7 @@ void DisplayTutoBox::Display(const std::string&, const std::string& id, std::opt
     eng::Text* text = labelT ? labelT->gameObject()->getComponent<eng::Text>() : nullptr;
     pDialogMessage = text;
     if (text) {
-        text->setFontSize(DEFAULT_FONT_SIZE);
+        text->setFontSize(FontController::chosenFontSize());
         if (eng::Transform* picto = labelT->find("picto")) picto->gameObject()->setActive(false);
     } else {
         eng::logWarning("DisplayTutoBox: the tutorial template has no \"Label\" text");

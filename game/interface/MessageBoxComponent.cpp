@@ -18,6 +18,7 @@
 #include "game/core/VelmorComponent.h"
 #include "game/enigmas/EnigmaComponent.h"
 #include "game/interface/BoxServices.h"
+#include "game/interface/Options.h"
 #include "game/player/CursorScript.h"
 #include "game/player/InputManager.h"
 #include "game/player/PossessorComponent.h"
@@ -273,7 +274,8 @@ void MessageBoxComponent::Display(const std::string&, const std::string& id, std
     eng::Text* text = textOf(bubble, "Label");
     pDialogMessage = text;
     if (!text) eng::logWarning("MessageBoxComponent: the bubble template has no \"Label\" text");
-    if (text) text->setFontSize(DEFAULT_FONT_SIZE);
+    // The size the player chose in the options.
+    if (text) text->setFontSize(FontController::chosenFontSize());
 
     layoutBubble(bubble, text, id, anchorFor(position), kMaxWidth);
     bubble->transform()->setAsFirstSibling();

@@ -37,7 +37,8 @@ class MessageBoxComponent : public eng::Component, public MessageBoxSpeaker {
 public:
     static constexpr const char* kTemplateBundle = "common";
     static constexpr const char* kTemplatePath = "Assets/Prefabs/MessageBox.prefab";
-    // The text size of every box (the options' default size).
+    // The text size of a box until the player chooses one in the options
+    // (FontController::chosenFontSize).
     static constexpr int DEFAULT_FONT_SIZE = 22;
     static constexpr float kVoiceVolume = 0.025f;
     // Seconds before the player may close a bubble, and before its text shows.

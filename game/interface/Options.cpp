@@ -5,6 +5,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Preferences.h"
 #include "engine/render/Light2D.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Registry.h"
@@ -235,15 +236,26 @@ int FontController::fontSizeFor(float slider) {
     return std::clamp(size, MIN_FONT_SIZE, MAX_FONT_SIZE);
 }
 
+int FontController::chosenFontSize() {
+    const eng::Preferences* prefs = eng::Preferences::current();
+    if (!prefs || !prefs->hasKey(kSizeKey)) return DEFAULT_FONT_SIZE;
+    const int size = prefs->getInt(kSizeKey, DEFAULT_FONT_SIZE);
+    if (size >= MIN_FONT_SIZE && size <= MAX_FONT_SIZE) return size;
+    eng::logWarning("FontController: the stored text size ", size, " is not between ", MIN_FONT_SIZE, " and ",
+                    MAX_FONT_SIZE, "; ", std::clamp(size, MIN_FONT_SIZE, MAX_FONT_SIZE), " is used");
+    return std::clamp(size, MIN_FONT_SIZE, MAX_FONT_SIZE);
+}
+
 void FontController::start() {
     step = 1.0f / float(MAX_FONT_SIZE - MIN_FONT_SIZE);
-    currentFontSize = DEFAULT_FONT_SIZE;
-    if (eng::Scrollbar* b = barFont.get()) b->setValueWithoutNotify(step * float(DEFAULT_FONT_SIZE - MIN_FONT_SIZE));
+    currentFontSize = chosenFontSize();
+    if (eng::Scrollbar* b = barFont.get()) b->setValueWithoutNotify(step * float(currentFontSize - MIN_FONT_SIZE));
     showPreview();
 }
 
 void FontController::UpdateFont() {
     if (eng::Scrollbar* b = barFont.get()) currentFontSize = fontSizeFor(b->value());
+    if (eng::Preferences* prefs = eng::Preferences::current()) prefs->setInt(kSizeKey, currentFontSize);
     showPreview();
 }
 

@@ -123,12 +123,20 @@ private:
     void setLabel();
 };
 
-// The text-size slider and its preview: 10 to 22 in twelve steps.
+// The text-size slider and its preview: 10 to 22 in twelve steps. The size
+// chosen is the one of the game's bubbles, kept in the preferences store
+// (the settings file's layout has no room for it), so a restart keeps it.
 class FontController : public eng::Component {
 public:
     static constexpr int MIN_FONT_SIZE = 10;
     static constexpr int MAX_FONT_SIZE = 22;
     static constexpr int DEFAULT_FONT_SIZE = 22;
+    // The preferences key of the chosen size.
+    static constexpr const char* kSizeKey = "TextSize";
+
+    // The chosen size: DEFAULT_FONT_SIZE until one is chosen or without a
+    // preferences store; a stored size out of range is brought into it.
+    static int chosenFontSize();
 
     eng::Ref<eng::Scrollbar> barFont;
     // The preview box.

@@ -183,7 +183,10 @@ void showSpriteVisionComponent::update() {
     if (solved && !e->disableEnigmaIfCompleted && own && !own->enabled()) own->setEnabled(true);
     eng::SpriteRenderer* r = renderer.get();
     const float step = 0.5f * eng::Time::deltaTime();
-    if (carries(player.get(), objNameReq)) {
+    // Nothing required: vision alone shows it, as the passer's sprite shows
+    // to the passer alone. (Read as "any carried object", a sign meant for
+    // every ghost with vision hid until something was brought into its room.)
+    if (objNameReq.empty() || carries(player.get(), objNameReq)) {
         if (r && r->color.a < 1) {
             r->color = {1, 1, 1, std::min(1.0f, r->color.a + step)};
             if (own) own->setEnabled(true);

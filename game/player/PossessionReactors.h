@@ -57,7 +57,8 @@ private:
 };
 
 // Fades a piece of scenery in, and swaps its hit boxes, only for a ghost
-// with the vision power carrying the required object.
+// with the vision power carrying the required object (with none required,
+// for any ghost with vision).
 class showSpriteVisionComponent : public eng::Component {
 public:
     std::string objNameReq;

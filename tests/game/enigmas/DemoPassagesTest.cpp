@@ -6,6 +6,7 @@
 // with the storeroom's enigma.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>

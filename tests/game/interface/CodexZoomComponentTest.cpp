@@ -83,13 +83,14 @@ TEST_F(CodexZoomTest, OpensOnTheChosenPageOfItsBookAndPagesWithinIt) {
     EXPECT_EQ(z->currentIndex, 1);
     EXPECT_EQ(z->img->sprite()->name, "00_lettre_02_English");
 
-    // Zoomed in and dragged: the letter (240 x 320 pixels) overflows only beyond 3.3 times.
+    // Zoomed in and dragged: the letter (480 x 640 pixels) overflows the
+    // 800 x 600 view beyond 1.67 times; four times, by 560 and 980 a side.
     CodexZoomComponent::scaleMulitplier = 4;
-    CodexZoomComponent::dragPos = {500, -500};
+    CodexZoomComponent::dragPos = {700, -1100};
     t.frames(2);
-    EXPECT_FLOAT_EQ(CodexZoomComponent::dragPos.x, 80);
-    EXPECT_FLOAT_EQ(CodexZoomComponent::dragPos.y, -340);
-    EXPECT_NEAR(z->transform()->position().x, z->originalPos.x + 0.8f, 1e-4);
+    EXPECT_FLOAT_EQ(CodexZoomComponent::dragPos.x, 560);
+    EXPECT_FLOAT_EQ(CodexZoomComponent::dragPos.y, -980);
+    EXPECT_NEAR(z->transform()->position().x, z->originalPos.x + 5.6f, 1e-4);
     EXPECT_FLOAT_EQ(z->transform()->localScale().x, z->originalSize.x * 4);
 
     // The back key closes the close-up only.

@@ -3,8 +3,14 @@
 // consequences.
 #include <gtest/gtest.h>
 
+#include "engine/platform/Preferences.h"
+#include "engine/ui/Scrollbar.h"
+#include "game/core/GameManager.h"
+#include "game/interface/DisplayTutoBox.h"
 #include "game/interface/MessageBoxSpeaker.h"
+#include "game/interface/Options.h"
 #include "tests/game/interface/BoxTestSupport.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -255,14 +261,72 @@ TEST_F(MessageBoxTest, TheTextShowsAfterItsDelayAndFadesIn) {
     box->Display("", "k");
     eng::Text* label = labelOf(box);
     EXPECT_FALSE(label->enabled());
-    EXPECT_FLOAT_EQ(label->color().a, 0);
+    // The demo's bubble starts its text at half strength, so that even a
+    // sequence's slower fade is whole when the bubble may close.
+    EXPECT_FLOAT_EQ(label->color().a, 0.5f);
     t.frames(1);
     EXPECT_FALSE(label->enabled());  // 0.02 s had not passed when this frame began
     t.frames(1);
     EXPECT_TRUE(label->enabled());
-    EXPECT_NEAR(label->color().a, 0.08f, 1e-4f);
+    EXPECT_NEAR(label->color().a, 0.58f, 1e-4f);
     t.frames(30);
     EXPECT_FLOAT_EQ(label->color().a, 1);
+}
+
+// The options' text size is the bubbles' own, and it is still theirs after
+// a restart: it lives in the preferences store of the data folder.
+TEST_F(MessageBoxTest, TheChosenTextSizeReachesTheBubblesAndOutlivesARestart) {
+    eng::test::TempFolder data;
+    const std::string file = data.path() + "/" + eng::Preferences::kFileName;
+    struct Restore {
+        ~Restore() { eng::Preferences::setCurrent(nullptr); }
+    } restore;
+    auto prefs = std::make_unique<eng::Preferences>(file);
+    ASSERT_TRUE(prefs->load());
+    eng::Preferences::setCurrent(prefs.get());
+
+    auto* box = boxOn("thing");
+    box->Display("", "k");
+    EXPECT_EQ(labelOf(box)->fontSize(), 22) << "nothing chosen yet";
+    box->DestroyMessageBoxQuiet();
+
+    // The options' slider, half-way: size 16.
+    ASSERT_EQ(t.load(R"({"objects": [{"name": "size", "components": [{"type": "FontController", "barFont": "size/bar"}],
+        "children": [{"name": "bar", "components": [{"type": "RectTransform"}, {"type": "Image"},
+          {"type": "Scrollbar", "onValueChanged": [{"target": "size", "method": "UpdateFont"}]}]}]}]})"),
+              0);
+    t.frames(1);
+    auto* font = t.find("size")->getComponent<FontController>();
+    font->barFont->setValue(0.5f);
+    EXPECT_EQ(font->currentFontSize, 16);
+    EXPECT_TRUE(prefs->pending());
+    ASSERT_TRUE(prefs->save());  // as the game does at the end of a frame, and at quit
+
+    // A restart: a new store read from the file, a new box.
+    eng::Preferences::setCurrent(nullptr);
+    prefs = std::make_unique<eng::Preferences>(file);
+    ASSERT_TRUE(prefs->load());
+    eng::Preferences::setCurrent(prefs.get());
+    EXPECT_EQ(FontController::chosenFontSize(), 16);
+    auto* other = boxOn("other");
+    other->Display("", "k");
+    EXPECT_EQ(labelOf(other)->fontSize(), 16);
+    auto* tuto = canvas->gameObject()->addComponent<DisplayTutoBox>();
+    tuto->tutoBox = GameManager::LoadCustomFile<eng::PrefabAsset>("common", "Assets/Prefabs/TutoBox.prefab");
+    tuto->Display("", "tuto_map1", eng::Vec3{0, 0, 0}, "cutsceneTutoMap");
+    EXPECT_EQ(labelOf(tuto)->fontSize(), 16) << "the tutorials too";
+    // The slider shows the stored size when the options open again.
+    ASSERT_EQ(t.load(R"({"objects": [{"name": "size2", "components": [{"type": "FontController", "barFont": "size2/bar"}],
+        "children": [{"name": "bar", "components": [{"type": "RectTransform"}, {"type": "Image"}, {"type": "Scrollbar"}]}]}]})"),
+              0);
+    t.frames(1);
+    EXPECT_FLOAT_EQ(t.find("size2")->getComponent<FontController>()->barFont->value(), 0.5f);
+
+    // A stored size the slider could not give is brought into its range.
+    prefs->setInt(FontController::kSizeKey, 90);
+    EXPECT_EQ(FontController::chosenFontSize(), 22);
+    prefs->setString(FontController::kSizeKey, "big");
+    EXPECT_EQ(FontController::chosenFontSize(), 22);
 }
 
 TEST_F(MessageBoxTest, TheSpeakerTalksWhenTheBubbleOpens) {

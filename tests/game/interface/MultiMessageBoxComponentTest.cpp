@@ -76,11 +76,30 @@ TEST_F(SequenceTest, ThreeTextsShowInTurnWhereTheGhostWasAndHoldBothLocksToTheEn
     EXPECT_EQ(scrollLocks(key), 0);
 }
 
-TEST_F(SequenceTest, AReleaseBeforeTheTextIsWholeCompletesItAndTheNextClosesIt) {
+// A sequence bubble answers the first release once its second of waiting is
+// over: with the demo's bubble its text is whole by then, and the release
+// closes it. A text still fading (a fainter start) is completed first.
+TEST_F(SequenceTest, OnceTheWaitIsOverAReleaseClosesAndOneOnATextStillFadingCompletesItFirst) {
     auto* box = portrait({"k1"});
     box->Display();
     t.frames(1);
+    ASSERT_TRUE(box->BoxOn());
+    t.runFor(0.9f);
+    release();
+    EXPECT_TRUE(box->BoxOn()) << "within the wait";
+    t.runFor(0.2f);
+    EXPECT_FLOAT_EQ(labelOf(box)->color().a, 1) << "whole when the wait ends";
+    release();
+    EXPECT_FALSE(box->BoxOn()) << "one release closes it";
+    t.frames(3);
+    ASSERT_FALSE(box->goDisplay);
+
+    box->Display();
+    t.frames(1);
     EXPECT_TRUE(voice->isPlaying());
+    eng::Color faint = labelOf(box)->color();
+    faint.a = 0;
+    labelOf(box)->setColor(faint);
     t.runFor(1.2f);
     ASSERT_LT(labelOf(box)->color().a, 1);
     release();

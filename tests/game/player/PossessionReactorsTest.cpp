@@ -24,6 +24,9 @@ protected:
   {"name": "sign", "position": [6, 3, 0],
    "components": [{"type": "SpriteRenderer", "color": [1, 1, 1, 0]}, {"type": "BoxCollider2D", "enabled": false},
                   {"type": "showSpriteVisionComponent", "objNameReq": "lant"}]},
+  {"name": "word", "position": [6, -3, 0],
+   "components": [{"type": "SpriteRenderer", "color": [1, 1, 1, 0]}, {"type": "BoxCollider2D", "enabled": false},
+                  {"type": "showSpriteVisionComponent", "objNameReq": ""}]},
   {"name": "ferry", "active": false},
   {"name": "boatman", "position": [-6, 3, 0],
    "components": [{"type": "SpriteRenderer"}, {"type": "BoxCollider2D", "enabled": false},
@@ -56,6 +59,20 @@ TEST_F(ReactorsWorld, TheVisionSignFadesInWhileTheObjectIsCarriedAndOutWhenDropp
     t.runFor(1);
     EXPECT_NEAR(sprite("sign")->color.a, 0.5f, 0.03f) << "dropped: it fades out again";
     EXPECT_FALSE(collider("sign")->enabled());
+}
+
+TEST_F(ReactorsWorld, ASignThatRequiresNothingShowsToVisionAloneCarryingOrNot) {
+    t.runFor(1);
+    EXPECT_EQ(sprite("word")->color.a, 0) << "no vision: nothing shows";
+    ghost->vision = true;
+    t.runFor(2.05f);
+    EXPECT_EQ(sprite("word")->color.a, 1) << "nothing carried, fully visible after two seconds";
+    EXPECT_TRUE(collider("word")->enabled()) << "and it can be looked at";
+    EXPECT_EQ(sprite("sign")->color.a, 0) << "the lantern's sign needs the lantern";
+    carryLantern();
+    lantern->directUnpossess();
+    t.runFor(1);
+    EXPECT_EQ(sprite("word")->color.a, 1) << "a dropped object takes nothing away";
 }
 
 TEST_F(ReactorsWorld, ThePassersSpriteShowsToAnyGhostWithThePowerWhenNothingIsRequired) {
