@@ -659,7 +659,7 @@ void GameSingleton::PlaceArrival() {
     // Where the ghost arrives, in view, not where the last room or the
     // title left the cursor.
     if (CursorScript* cursor = CursorScript::Instance(); cursor && ghost)
-        cursor->PlaceForGamepad(ghost->transform()->position());
+        cursor->PlaceWithGhost(ghost->transform()->position());
 }
 
 void GameSingleton::InitEnigmas() {

@@ -137,7 +137,7 @@ void CutSceneDepComponent::finish() {
     if (ghost) ghost->transform()->setPosition(p);
     // The player takes the ghost over where the scene left it, in view; the
     // ghost would float back to the cursor's old place otherwise.
-    if (CursorScript* cursor = CursorScript::Instance(); cursor && ghost) cursor->PlaceForGamepad(p);
+    if (CursorScript* cursor = CursorScript::Instance(); cursor && ghost) cursor->PlaceWithGhost(p);
 }
 
 }  // namespace Velmor

@@ -179,9 +179,7 @@ eng::GameObject* CursorScript::EmulatePointerPress() {
     return gameObject();
 }
 
-void CursorScript::PlaceForGamepad(eng::Vec3 at) {
-    if (isGamepad()) transform()->setPosition({at.x, at.y, kCursorDepth});
-}
+void CursorScript::PlaceWithGhost(eng::Vec3 at) { transform()->setPosition({at.x, at.y, kCursorDepth}); }
 
 // --- the pick
 

@@ -136,11 +136,12 @@ public:
     eng::GameObject* EmulatePointerPress();
     // Finds the scene's interactive objects again, after a short delay.
     void InitializeInteractableComponents();
-    // In gamepad play, puts the cursor at the world point `at` (the ghost,
-    // when the player takes it over): the pad moves the cursor from where
-    // it is, and the ghost floats after it. Touch and mouse play put the
-    // cursor where they press, so it stays.
-    void PlaceForGamepad(eng::Vec3 at);
+    // Puts the cursor at the world point `at` (the ghost, when the player
+    // takes it over), whatever the device: the stick and the keys move the
+    // cursor from where it is, and until the next press the ghost floats
+    // after it, so both start in view together rather than where the last
+    // room or scene left the cursor.
+    void PlaceWithGhost(eng::Vec3 at);
 
     void awake() override;
     void start() override;

@@ -239,13 +239,12 @@ hint key held marks what the ghost can deal with.""")
     r.shot(1850, "hints")
     r.shot(1860, "resumed")
     r.blank(1870)
-    r.comment(1870, """Where the cursor starts: the pad's on the ghost; the keyboard counts as a
-pad from its first push only, and finds the cursor where the room put it.
+    r.comment(1870, """The cursor starts on the ghost, where the departure scene left it.
 The letter: Look (Y / Q) on it; then A / Return opens its action bar and
 again stands for Action: the viewer, whose pages the d-pad turns and B /
 Backspace closes; the codex tutorial, then the codex (d-pad up), closed by
 the menu key.""")
-    r.place(672.468, 288) if device == "pad" else r.place(708.467, 72)
+    r.place(672.468, 288)
     f = r.move(1870, 549, 160)
     r.press(f + 5, "look")
     r.shot(f + 60, "letter-look")
