@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/Registry.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/ui/EventSystem.h"
@@ -37,6 +38,17 @@ VELMOR_COMPONENT(InputBoxComponent, "InputBoxComponent", "Component") {
 VELMOR_COMPONENT(InstantMessageComponent, "InstantMessageComponent", "Component") {}
 
 namespace {
+
+// Where the player pointed: the game's cursor, which a tap, a click, the
+// stick and the keys all move. The system's mouse pointer stays wherever it
+// was on a touch screen or with a pad, so it is only the fallback.
+eng::Vec2 pointerOnScreen() {
+    CursorScript* cursor = CursorScript::Instance();
+    eng::Camera* cam = eng::Camera::main();
+    if (!cursor || !cam) return eng::Input::mousePosition();
+    const eng::Vec3 s = cam->worldToScreenPoint(cursor->transform()->position());
+    return {s.x, s.y};
+}
 
 eng::Routine showHintLater(InputBoxComponent* box) {
     co_await eng::wait(0.05f);
@@ -108,7 +120,7 @@ void InputBoxComponent::Display(ActionAskForInputComponent* asking) {
         rect->setSizeWithCurrentAnchors(0, size.x);
         rect->setSizeWithCurrentAnchors(1, size.y);
         if (eng::RectTransform* canvasRect = eng::rectOf(canvas->transform())) {
-            const eng::Vec2 pointer = canvasRect->screenToLocal(eng::Input::mousePosition());
+            const eng::Vec2 pointer = canvasRect->screenToLocal(pointerOnScreen());
             const eng::Vec2 corner = placeAt(pointer, size, below, canvasRect->size());
             t->setLocalPosition({corner.x, corner.y, 0});
         }

@@ -196,6 +196,19 @@ TEST_F(InputBoxTest, TheBoxOpensAtThePointerAndStaysInsideTheCanvas) {
     EXPECT_EQ(InputBoxComponent::placeAt({600, 0}, size, below, canvasSz), (eng::Vec2{340, 0}));
 }
 
+// A tap moves the game's cursor and the pad pushes it, but neither moves
+// the system's mouse pointer: the box opens under the cursor.
+TEST_F(InputBoxTest, TheBoxOpensUnderTheGamesCursorWhereverTheMousePointerIs) {
+    eng::ScreenKeyboard::pretendSupported(true);
+    auto* cursor = t.world.createObject("Cursor")->addComponent<CursorScript>();
+    t.frames(1);
+    const eng::Vec3 w = camera->screenToWorldPoint({1000, 380, 0});
+    cursor->transform()->setPosition({w.x, w.y, -1});
+    open({40, 100});
+    EXPECT_NEAR(boxCorner().x, 1000 - 640, 0.5f);
+    EXPECT_NEAR(boxCorner().y, 380 - 360, 0.5f);
+}
+
 TEST_F(InputBoxTest, TheLetterKeysTypeTheAnswerWithoutCancellingTheBox) {
     open({640, 600});
     ASSERT_TRUE(box->keys);
