@@ -44,8 +44,11 @@ void SymbolController::changeCurrentSymbols(std::shared_ptr<eng::Sprite> s, floa
     write(r, std::move(s), opacity, print);
 }
 
+// The current slot goes too: it can only hold a preview, which a stamp
+// hovered again after its press leaves there, and which would otherwise stay
+// on the cleared paper (its hover's exit then clears the first slot).
 void SymbolController::clear() {
-    const int last = std::min(curIdx, static_cast<int>(symbols.size()));
+    const int last = std::min(curIdx + 1, static_cast<int>(symbols.size()));
     for (int i = last - 1; i >= 0; --i)
         if (eng::SpriteRenderer* r = symbols[i].get()) r->sprite = nullptr;
     curIdx = 0;

@@ -27,7 +27,8 @@ public:
     // The same, scaled by `scale` instead of turned (a negative component
     // mirrors the symbol).
     void changeCurrentSymbols(std::shared_ptr<eng::Sprite> s, float opacity, eng::Vec2 scale, bool print);
-    // Empties the written slots and starts again at the first.
+    // Empties the written slots, and a preview in the current one, and
+    // starts again at the first.
     void clear();
 
 private:

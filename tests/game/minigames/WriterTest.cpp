@@ -92,8 +92,11 @@ TEST_F(WriterTest, HoverPreviewsAPressStampsAndClearRewinds) {
     EXPECT_EQ(MinigameWriterComponent::wholeDegrees(slot(1)->gameObject()->transform()->eulerAngles().z), 90);
     EXPECT_EQ(slot(1)->gameObject()->transform()->localScale(), (eng::Vec3{0.75f, 0.75f, 1}));
     EXPECT_EQ(paper->curIdx, 3);
+    CursorScript::OnPointerOverEvent(eye);  // hovered again after its press
+    EXPECT_EQ(slotName(3), "sym_eye");
     paper->clear();
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(slotName(i), "") << i;
+    // The three stamps, and the preview after them.
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(slotName(i), "") << i;
     EXPECT_EQ(paper->curIdx, 0);
     tapOn("eye");
     EXPECT_EQ(slotName(0), "sym_eye");
