@@ -223,6 +223,28 @@ void CpuImageBlitter::fourTap(ImageTarget srcT, ImageTarget dstT, const std::arr
             }
         return;
     }
+    // The four-times down-sampling with taps at ±1 texel: each tap mixes two
+    // by two pixels, so together they are the mean of a four by four block,
+    // summed here in two lanes a pixel.
+    if (a == 1 && b == 1 && dst->width * 4 <= src->width && dst->height * 4 <= src->height &&
+        (src->width - dst->width * 4) < 4 && (src->height - dst->height * 4) < 4 && src->width == dst->width * 4 &&
+        src->height == dst->height * 4) {
+        for (int y = 0; y < dst->height; ++y) {
+            const uint32_t* r[4] = {src->row(4 * y), src->row(4 * y + 1), src->row(4 * y + 2), src->row(4 * y + 3)};
+            uint32_t* out = dst->row(y);
+            for (int x = 0; x < dst->width; ++x) {
+                uint32_t rb = 0, ag = 0;
+                for (const uint32_t* row : r)
+                    for (int k = 0; k < 4; ++k) {
+                        const uint32_t p = row[4 * x + k];
+                        rb += p & kLanes;
+                        ag += (p >> 8) & kLanes;
+                    }
+                out[x] = (((rb + 0x00080008u) >> 4) & kLanes) | ((((ag + 0x00080008u) >> 4) & kLanes) << 8);
+            }
+        }
+        return;
+    }
     // Along x into a picture of dst's width and src's height, then along y.
     const Taps tx = twoTapTaps(src->width, dst->width, a);
     const Taps ty = twoTapTaps(src->height, dst->height, b);
