@@ -97,12 +97,14 @@ void ActionCodeComponentBase::start() {
     InputManager::OnInputEvent.add([this](Key& k) { onInput(k); }, this);
     CursorScript::OnPointerDownEvent.add([this] { onPointerDown(); }, this);
     CursorScript::OnPointerUpEvent.add([this] { onPointerUp(); }, this);
+    CursorScript::OnObjectPointerDownEvent.add([this](eng::GameObject* go) { onObjectPointerDown(go); }, this);
 }
 
 void ActionCodeComponentBase::onDestroy() {
     InputManager::OnInputEvent.removeOwner(this);
     CursorScript::OnPointerDownEvent.removeOwner(this);
     CursorScript::OnPointerUpEvent.removeOwner(this);
+    CursorScript::OnObjectPointerDownEvent.removeOwner(this);
     // A panel whose object goes while it is up (a level change) takes its
     // pictures and its locks with it.
     for (auto& ref : imgs)
@@ -199,6 +201,11 @@ bool ActionCodeComponentBase::buildPanel() {
             }
         }
     }
+    extraRend_.clear();
+    if (panel)
+        for (eng::SpriteRenderer* r : panel->getComponentsInChildren<eng::SpriteRenderer>(true))
+            if (std::none_of(imgsRend.begin(), imgsRend.end(), [r](const auto& ref) { return ref.get() == r; }))
+                extraRend_.emplace_back(r);
     fadeIn = true;
     fadeOut = false;
     textOn = false;
@@ -218,6 +225,8 @@ void ActionCodeComponentBase::setAlpha(float a) {
     c.a = a;
     for (auto& ref : imgsRend)
         if (eng::SpriteRenderer* r = ref.get()) r->color = c;
+    for (auto& ref : extraRend_)
+        if (eng::SpriteRenderer* r = ref.get()) r->color.a = a;
 }
 
 void ActionCodeComponentBase::fadeInStep(float dt) {
@@ -282,10 +291,18 @@ void ActionCodeComponentBase::onPointerUp() {
     if (textOn) checkCode();
 }
 
+bool ActionCodeComponentBase::canClose() const { return textOn && !boxOpen() && !fadeIn && !fadeOut; }
+
 void ActionCodeComponentBase::onInput(Key& key) {
     if (key.curState != Key::KeyState::Pressed) return;
     if (key.keyName != InputManager::KeyName::ActionBottom && key.keyName != InputManager::KeyName::Menu) return;
-    if (textOn && !boxOpen() && !fadeIn && !fadeOut) quit();
+    if (canClose()) quit();
+}
+
+void ActionCodeComponentBase::onObjectPointerDown(eng::GameObject* go) {
+    eng::GameObject* panel = imgs.empty() ? nullptr : imgs[0].get();
+    if (!go || !panel || go->name() != "exit" || go->transform()->parent() != panel->transform()) return;
+    if (canClose()) quit();
 }
 
 // --- one code for the row

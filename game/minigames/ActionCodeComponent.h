@@ -15,7 +15,10 @@
 // carries and the HUD is off. The wheels are read on every press more than
 // 0.25 s after the opening and on every release while the panel is fully
 // shown: a press is reported before it reaches a wheel, so the wheel's new
-// symbol is judged at its release. The back and menu keys close it.
+// symbol is judged at its release. The back and menu keys close it, and so
+// does a tap on the panel's own child "exit" (the cross that touch players
+// close it by; while it shows, a double tap steps a wheel twice rather than
+// being the menu key).
 #include <string>
 #include <vector>
 
@@ -71,6 +74,10 @@ protected:
 private:
     void onPointerDown();
     void onPointerUp();
+    void onObjectPointerDown(eng::GameObject* go);
+    // The panel answers its closing keys and cross: fully shown, no fade,
+    // the object's message box closed.
+    bool canClose() const;
     void onInput(Key& key);
     void fadeInStep(float dt);
     void fadeOutStep(float dt);
@@ -79,6 +86,8 @@ private:
     void release();
     bool boxOpen() const;
 
+    // The panel's other pictures (its cross), which fade with it.
+    std::vector<eng::Ref<eng::SpriteRenderer>> extraRend_;
     bool subscribedPanel_ = false;
     // From the opening until the fade-out has given the locks back.
     bool holdsPanelLocks_ = false;

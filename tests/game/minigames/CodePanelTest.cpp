@@ -157,7 +157,9 @@ TEST_F(CodePanelTest, TheFirstVariantReopensWhereItWasLeftTheSecondAtItsStart) {
     // Its wheels' index stays the template's (0): a first tap shows "1".
     tap(p2, 1);
     EXPECT_EQ(shown(p2), "3133");
-    key(InputManager::KeyName::Menu, Key::KeyState::Pressed);
+    // Its cross closes it as the keys do.
+    CursorScript::OnObjectPointerDownEvent(p2->imgs[0]->transform()->find("exit")->gameObject());
+    EXPECT_TRUE(p2->fadeOut);
     runClosed(p2);
     open(p2);
     EXPECT_EQ(shown(p2), "3333");
