@@ -204,6 +204,7 @@ void CodeObjectComponent::win() {
 }
 
 void CodeObjectComponent::timeOut() {
+    eng::logInfo("CodeObjectComponent \"", gameObject()->name(), "\": the time is up");
     timer = 0;
     isCountdownStart = false;
     currentCode.clear();
