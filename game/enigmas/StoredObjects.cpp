@@ -28,6 +28,10 @@ eng::GameObject* remakeSavedObject(const BaseObjectData& record, eng::Vec3 at, e
     go->transform()->setPosition(at);
     go->transform()->setRotation(rotation);
     if (auto* vc = go->getComponent<VelmorComponent>()) {
+        // The record's own id: two stored objects of one template keep
+        // their two records instead of the second overwriting the first.
+        if (record.objectId) vc->objectId = *record.objectId;
+        vc->prefabName = name;
         vc->currentLevel.clear();
         vc->savePositionOnFirstSave = false;
     }

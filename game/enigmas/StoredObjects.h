@@ -19,9 +19,9 @@ eng::Quat savedRotation(const BaseObjectData& record);
 
 // Makes the record's object again from its template (through the level
 // singleton's checked lookup), named after the template so that later
-// visits find it by that name, at the world position `at` under the room's
-// "Stuff". Its current level is cleared: its next record names the room it
-// is in. Null when the template is refused or missing (logged).
+// visits find it by that name, with the record's id, at the world position
+// `at` under the room's "Stuff". Its current level is cleared: its next
+// record names the room it is in. Null when the template is refused or missing (logged).
 eng::GameObject* remakeSavedObject(const BaseObjectData& record, eng::Vec3 at, eng::Quat rotation);
 
 // Puts the sprite of a possessable object's child "ObjSprite" and its glow
