@@ -60,9 +60,11 @@ bool CutSceneComponent::animatorMissing() {
     return true;
 }
 
-void CutSceneComponent::recordPlayed() {
+void CutSceneComponent::recordPlayed() { recordPlayed(gameObject()->name()); }
+
+void CutSceneComponent::recordPlayed(const std::string& name) {
     if (unplayable_) return;
-    if (manager) manager->UpdateCutScene(gameObject()->name());
+    if (manager) manager->UpdateCutScene(name);
 }
 
 bool CutSceneComponent::stepLoop() {

@@ -101,6 +101,8 @@ public:
     bool animatorMissing();
     // Records the scene as played, unless it could not play.
     void recordPlayed();
+    // The same under another name (scenes that share an object).
+    void recordPlayed(const std::string& name);
     // False while the ghost has not taken its first step: just through a
     // portal it is held for half a second, and its start would hand a place
     // locked before it back to the cursor. No ghost at all is ready.

@@ -206,12 +206,12 @@ GhostieComponent* CutSceneMalphas::ghostie() const {
     return ghost ? ghost->getComponent<GhostieComponent>() : nullptr;
 }
 
-void CutSceneMalphas::parentGhostToSceneAnimator() {
+void CutSceneMalphas::parentGhostTo(const char* carrierName) {
     eng::GameObject* ghost = player.get();
-    eng::GameObject* carrier = gameObject()->world()->find(kSceneAnimator);
+    eng::GameObject* carrier = gameObject()->world()->find(carrierName);
     if (!ghost) return;
     if (!carrier) {
-        eng::logWarning("cut-scene \"", gameObject()->path(), "\": no \"", kSceneAnimator,
+        eng::logWarning("cut-scene \"", gameObject()->path(), "\": no \"", carrierName,
                         "\" to carry the ghost; it stays where it is");
         return;
     }

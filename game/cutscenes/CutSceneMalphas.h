@@ -83,13 +83,14 @@ protected:
     // The ghost's controller, when there is a ghost.
     GhostieComponent* ghostie() const;
     // The ghost goes under the object that carries the scene's animation.
-    void parentGhostToSceneAnimator();
+    void parentGhostToSceneAnimator() { parentGhostTo(kSceneAnimator); }
+    void parentGhostTo(const char* carrierName);
     // Control to the scene: the control lock, no letting go, straight walks ended.
     void takeControl();
     // One frame of the rows; the current row speaks by the speaker rule. True at the end.
     bool speakerRuleStep();
     // The current row speaks as the demon or the ghost by its state's name.
-    void speak(const CutSceneObject& row);
+    virtual void speak(const CutSceneObject& row);
     // The base's glide: clamped, by `speed`; done when both the ghost and the camera are in place.
     void glideClamped();
     // The glide of the red ivy and the final scene: neither clamp nor speed;
