@@ -103,7 +103,8 @@ void ActionPlacesObjectAtCorrectLocationComponent::doIt() {
 
 void ActionPlacesObjectAtCorrectLocationComponent::update() {
     if (!isInitialized) {
-        eng::logWarning("ActionPlacesObjectAtCorrectLocationComponent:isInitialized = false");
+        // Every frame of the set-up's wait: a trace, not a fault.
+        eng::logDebug("ActionPlacesObjectAtCorrectLocationComponent:isInitialized = false");
         return;
     }
     PosessibleComponent* o = carried();

@@ -68,9 +68,17 @@ bool TowerPortalController::carriesAllowed(eng::Collider2D* other) const {
     if (!other) return false;
     eng::Transform* parent = other->gameObject()->transform()->parent();
     if (!parent) return false;
+    eng::GameObject* owner = parent->gameObject();
     std::string carried;
-    if (auto* possessor = parent->gameObject()->getComponent<PossessorComponent>())
+    if (auto* possessor = owner->getComponent<PossessorComponent>()) {
+        // A part of the ghost itself.
         if (PosessibleComponent* p = possessor->Possessed()) carried = p->gameObject()->name();
+    } else if (auto* p = owner->getComponent<PosessibleComponent>(); p && p->Possessor()) {
+        // A part of what the ghost carries: the carried object goes about
+        // beside the ghost, not under it, and the ghost itself shrinks to
+        // nothing while it carries, so the object's glow is what comes in.
+        if (p->Possessor()->Possessed() == p) carried = owner->name();
+    }
     return std::find(Objects.begin(), Objects.end(), carried) != Objects.end();
 }
 

@@ -1,11 +1,13 @@
 #pragma once
-// A guarded passage: a detector area that lets only some carried objects
-// through. In its normal state the portals of `PortalWhoLetObjectPass` have
+// A guarded passage: a detector area where carrying one of some objects
+// changes the way through. In its normal state the portals of `PortalWhoLetObjectPass` have
 // their colliders on, and the portals of `PortalWhoDoesntLetObjectPass` and
 // the borders of `borderToDesactivate` are inactive. While the ghost carries
 // an object named in `Objects` inside the area (an empty name stands for
 // carrying nothing), the two sets swap and `otherDetector` is switched off;
 // they swap back when the ghost leaves the area carrying such an object.
+// The ghost is seen by a collider of its own children, or, while it carries,
+// by the glow of the carried object.
 //
 // The carried name is read as the ghost leaves, so an allowed object dropped
 // inside keeps the inside state after the ghost goes without it. Nothing
@@ -43,7 +45,9 @@ public:
 
 private:
     eng::Routine delayStart();
-    // Whether `other` belongs to a ghost whose carried name (empty when it
-    // carries nothing) is one of `Objects`; false for a collider without a parent.
+    // Whether the carried name that `other` stands for is one of `Objects`:
+    // a child of the ghost stands for what the ghost carries, a child of the
+    // carried object for that object, any other child for nothing carried
+    // (an empty name); false for a collider without a parent.
     bool carriesAllowed(eng::Collider2D* other) const;
 };

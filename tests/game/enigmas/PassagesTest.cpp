@@ -64,6 +64,10 @@ struct PassagesTest : reactortest::ReactorWorld {
             if (go->name() == name && !go->destroying()) return go;
         return nullptr;
     }
+    void moveGhost(eng::Vec2 to, const std::string& carried) {
+        t.find("ghostie")->transform()->setPosition({to.x, to.y, -4});
+        if (!carried.empty()) t.find(carried)->transform()->setPosition({to.x, to.y, 0});
+    }
     int levelChanges() const {
         int n = 0;
         for (const auto& l : t.log.lines) n += l.text == "LoadFromUpdate -----";
@@ -72,6 +76,12 @@ struct PassagesTest : reactortest::ReactorWorld {
 };
 
 // --- the guarded passage
+
+// A possessable object with its glow, which senses where it is carried.
+std::string carriedWithGlow(const std::string& name) {
+    return R"({"name": ")" + name + R"(", "components": [{"type": "PosessibleComponent"}], "children": [{"name": "Glow",
+        "layer": 18, "components": [{"type": "Rigidbody2D", "bodyType": 1}, {"type": "CircleCollider2D", "isTrigger": true}]}]})";
+}
 
 struct GuardCase {
     const char* objects;  // JSON list
@@ -93,15 +103,16 @@ TEST_F(PassagesTest, TheGuardSwapsThePassagesOnlyForTheListedObjects) {
         reactortest::CarryingPossessor* p = nullptr;
         enter(std::string(R"({"name": "open", "components": [{"type": "BoxCollider2D", "isTrigger": true}]},
                  {"name": "guarded"}, {"name": "border"}, {"name": "otherGuard"},
-                 {"name": "statue", "components": [{"type": "PosessibleComponent"}]},
-                 {"name": "vase", "components": [{"type": "PosessibleComponent"}]},
+                 )" + carriedWithGlow("statue") + ", " + carriedWithGlow("vase") + R"(,
                  {"name": "guard", "position": [10, 0, 0], "components": [
                     {"type": "BoxCollider2D", "isTrigger": true, "size": [2, 2]},
                     {"type": "TowerPortalController", "PortalWhoLetObjectPass": ["open"],
                      "PortalWhoDoesntLetObjectPass": ["guarded"], "borderToDesactivate": ["border"],
                      "otherDetector": "otherGuard", "Objects": )") +
                   c.objects + "}]}",
-              [&] { p = possessGhost(true); });
+              // Carrying, the ghost shrinks to nothing: only the glow of what
+              // it carries comes into the area.
+              [&] { p = possessGhost(!*c.carried); });
         ASSERT_EQ(loadErrors, 0);
         if (*c.carried) p->carry(get<PosessibleComponent>(c.carried));
         t.frames(8);  // past the start-up pause: the normal state
@@ -111,7 +122,8 @@ TEST_F(PassagesTest, TheGuardSwapsThePassagesOnlyForTheListedObjects) {
         EXPECT_FALSE(root("border")->activeSelf());
         EXPECT_TRUE(get<eng::Collider2D>("open")->enabled());
 
-        t.find("ghostie")->transform()->setPosition({10, 0, -4});
+        // The ghost goes in, and what it carries with it.
+        moveGhost({10, 0}, c.carried);
         t.frames(3);
         EXPECT_EQ(guard->isIn, c.inside);
         EXPECT_EQ(root("guarded")->activeSelf(), c.inside);
@@ -120,7 +132,7 @@ TEST_F(PassagesTest, TheGuardSwapsThePassagesOnlyForTheListedObjects) {
         EXPECT_EQ(root("otherGuard")->activeSelf(), !c.inside);
 
         // Out again with the same load: the normal state comes back.
-        t.find("ghostie")->transform()->setPosition({0, 0, -4});
+        moveGhost({0, 0}, c.carried);
         t.frames(3);
         EXPECT_FALSE(guard->isIn);
         EXPECT_FALSE(root("guarded")->activeSelf());
