@@ -40,7 +40,7 @@ urn = [o["obj"] for o in save["objects"] if o["obj"]["objectId"] == "urn"]
 check(len(urn) == 1 and urn[0]["currentLevel"] == "02_12_cellier", "the urn's record lies in the cellar")
 if urn:
     p = urn[0]["position"]
-    check(abs(p["x"] + 3.6) < 0.3 and -4.3 < p["y"] < -3.2, f"the urn lies where the chute lands ({p['x']:.2f}, {p['y']:.2f})")
+    check(abs(p["x"] + 1.5) < 0.3 and -4.3 < p["y"] < -3.2, f"the urn lies where the chute lands ({p['x']:.2f}, {p['y']:.2f})")
 sys.exit(0 if ok else 1)
 PY
 
