@@ -14,6 +14,7 @@
 #include "game/cutscenes/ReboundCameraTravelling.h"
 #include "game/interface/MessageBoxComponent.h"
 #include "game/player/GhostieComponent.h"
+#include "game/player/PosessibleComponent.h"
 #include "game/player/PossessorComponent.h"
 
 namespace Velmor {
@@ -50,6 +51,15 @@ PossessorComponent* possessorOf(const eng::Ref<eng::GameObject>& ghost) {
 }
 
 bool bySprite(eng::Collider2D* other) { return other && other->gameObject()->compareTag("PlayerSprite"); }
+
+// The glow of the object the ghost carries: while carrying, the ghost has
+// shrunk into its object, and the glow is where it is.
+bool byCarriedGlow(eng::Collider2D* other, PossessorComponent* p) {
+    PosessibleComponent* carried = p ? p->Possessed() : nullptr;
+    if (!other || !carried || other->gameObject()->layer() != PosessibleComponent::kGlowLayerCarried) return false;
+    eng::Transform* parent = other->gameObject()->transform()->parent();
+    return parent && parent->gameObject() == carried->gameObject();
+}
 
 eng::Vec3 positionOf(const eng::Ref<eng::GameObject>& ghost) {
     eng::GameObject* g = ghost.get();
@@ -125,15 +135,25 @@ void CutSceneHall2Component::start() {
     player = gameObject()->world()->findWithTag("Player");
 }
 
+// The glow can be in the zone before the ghost has taken its object up
+// again on arrival through a door: it is heard for as long as it stays.
+void CutSceneHall2Component::onTriggerStay2D(eng::Collider2D* other) {
+    if (!isTrigger && !go && byCarriedGlow(other, possessorOf(player))) onTriggerEnter2D(other);
+}
+
 void CutSceneHall2Component::onTriggerEnter2D(eng::Collider2D* other) {
-    if (!bySprite(other) || isTrigger || go) return;
+    if (isTrigger || go) return;
     PossessorComponent* p = possessorOf(player);
+    if (!bySprite(other) && !byCarriedGlow(other, p)) return;
     if (!p || !p->Possessed()) {
         // Empty-handed, the arrival has nothing to stage: it never plays.
         isTrigger = true;
         if (manager) manager->UpdateCutScene(gameObject()->name());
         return;
     }
+    // A ghost just through a door would take the cursor's place back from
+    // the walk: the glow, still in the zone, starts the scene a moment later.
+    if (!ghostReady()) return;
     // The ghost keeps its object until the scene asks for it: the component
     // off stops its own work, and the double tap, which it hears all the
     // same, is held back too.

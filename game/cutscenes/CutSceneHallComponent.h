@@ -8,7 +8,9 @@
 // object in hand is walked to `initPosition` while the camera glides to
 // `initPositionCam`, says a line, and waits until it has let the object go;
 // its last line then stays up as an ordinary bubble. Coming in empty-handed
-// records the scene for good without playing it.
+// records the scene for good without playing it. The ghost's sprite enters
+// the zone, or, since a carrying ghost shrinks into its object, the glow of
+// the object it carries.
 //
 // CutSceneHallComponent: the hall's first arrival, marked with the bands for
 // a moment and the room's title (see CutSceneTitleComponent).
@@ -50,6 +52,7 @@ public:
     void start() override;
     void update() override;
     void onTriggerEnter2D(eng::Collider2D* other) override;
+    void onTriggerStay2D(eng::Collider2D* other) override;
 
 private:
     void end();

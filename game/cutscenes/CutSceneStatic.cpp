@@ -247,7 +247,11 @@ void CutSceneObjectSon::update() {
     if (go || isTrigger) return;
     PossessorComponent* p = possessorOf(player.get());
     PosessibleComponent* carried = p ? p->Possessed() : nullptr;
-    if (carried && carried->gameObject()->name() == objectSonName && !carried->finAnimPossess) begin(carried);
+    // Once the ghost holds it: while the possession plays the ghost is still
+    // on its way to the object, and the lines would open where it was.
+    if (carried && carried->gameObject()->name() == objectSonName && !carried->animPossess &&
+        !carried->finAnimPossess)
+        begin(carried);
 }
 
 void CutSceneObjectSon::begin(PosessibleComponent* object) {

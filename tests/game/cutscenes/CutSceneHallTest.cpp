@@ -76,9 +76,23 @@ TEST_F(HallScenes, EnteringTheHallEmptyHandedRecordsTheArrivalForGoodAndShowsNot
 
 TEST_F(HallScenes, TheHallArrivalWithAnObjectWaitsForTheDropAndLeavesItsLastLineUp) {
     CutSceneHall2Component* s = hall2();
-    possessor->carry(object("lantern"));
+    // A carrying ghost has shrunk into its object: the glow of what it
+    // carries comes into the zone, not another object's.
+    PosessibleComponent* lantern = object("lantern");
+    possessor->carry(lantern);
+    auto glowOf = [&](PosessibleComponent* o) {
+        eng::GameObject* g = t.world.createObject("Glow");
+        g->setLayer(PosessibleComponent::kGlowLayerCarried);
+        g->transform()->setParent(o->transform(), false);
+        return g->addComponent<eng::BoxCollider2D>();
+    };
+    eng::BoxCollider2D* otherGlow = glowOf(object("vase"));
+    eng::BoxCollider2D* lanternGlow = glowOf(lantern);
     t.frames(1);
-    s->onTriggerEnter2D(sprite);
+    s->onTriggerEnter2D(otherGlow);
+    EXPECT_FALSE(s->go);
+    EXPECT_FALSE(s->isTrigger);
+    s->onTriggerEnter2D(lanternGlow);
     ASSERT_TRUE(s->go);
     EXPECT_FALSE(possessor->enabled());
     EXPECT_TRUE(ghostie->isTargetLocked);

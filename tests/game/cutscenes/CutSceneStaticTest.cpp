@@ -220,11 +220,13 @@ TEST_F(TextScenes, TheObjectSceneStartsOnlyOnItsObjectAlwaysRecordsAndHandsOverT
         t.frames(3);
         EXPECT_FALSE(s->go);
     }
-    vase->finAnimPossess = true;
     possessor->carry(vase);
-    t.frames(2);
-    EXPECT_FALSE(s->go) << "not while the possession's animation ends";
-    vase->finAnimPossess = false;
+    for (bool* phase : {&vase->animPossess, &vase->finAnimPossess}) {
+        *phase = true;
+        t.frames(2);
+        EXPECT_FALSE(s->go) << "not before the ghost holds it";
+        *phase = false;
+    }
     t.frames(1);
     ASSERT_TRUE(s->go);
     EXPECT_TRUE(CutSceneComponent::InCutscene());
