@@ -95,9 +95,14 @@ void CutSceneFacadeEntrance::start() {
     player = gameObject()->world()->findWithTag("Player");
 }
 
+// A ghost that comes through the door lands in the zone: the room's first
+// physics step tells of it before the room's objects have started, so the
+// sprite is heard as long as it stays, once the scene and the ghost are set up.
+void CutSceneFacadeEntrance::onTriggerStay2D(eng::Collider2D* other) { onTriggerEnter2D(other); }
+
 void CutSceneFacadeEntrance::onTriggerEnter2D(eng::Collider2D* other) {
     // A running scene ignores the sprite coming and going.
-    if (!bySprite(other) || isTrigger || go) return;
+    if (!bySprite(other) || isTrigger || go || !started() || !ghostReady()) return;
     go = true;
     anim = addGhostAnimator(player.get());
     Utils::enableDisablePlayerControl(true, sceneKey());
@@ -142,7 +147,8 @@ void CutSceneHall2Component::onTriggerStay2D(eng::Collider2D* other) {
 }
 
 void CutSceneHall2Component::onTriggerEnter2D(eng::Collider2D* other) {
-    if (isTrigger || go) return;
+    // Before its start the scene knows neither its ghost nor what it carries.
+    if (isTrigger || go || !started()) return;
     PossessorComponent* p = possessorOf(player);
     if (!bySprite(other) && !byCarriedGlow(other, p)) return;
     if (!p || !p->Possessed()) {

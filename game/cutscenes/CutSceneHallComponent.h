@@ -30,6 +30,7 @@ public:
     void start() override;
     void update() override;
     void onTriggerEnter2D(eng::Collider2D* other) override;
+    void onTriggerStay2D(eng::Collider2D* other) override;
 
 private:
     void end();

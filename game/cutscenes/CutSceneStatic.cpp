@@ -142,8 +142,10 @@ void CutSceneStatic::start() {
     switchOffZone();
 }
 
+// The room's first physics step comes before the scene's start, which builds
+// its table: a zone at a door waits for it.
 void CutSceneStatic::onTriggerStay2D(eng::Collider2D* other) {
-    if (other && !isTrigger && other->gameObject()->compareTag("PlayerSprite")) Trigger();
+    if (other && started() && !isTrigger && other->gameObject()->compareTag("PlayerSprite")) Trigger();
 }
 
 void CutSceneStatic::Trigger() {

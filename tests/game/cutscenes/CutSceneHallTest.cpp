@@ -191,3 +191,21 @@ TEST_F(HallScenes, TheTitleFadesInHoldsAndFadesOutWithinZeroAndOneOnTheFirstVisi
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HallScenes, TheFacadeLineWaitsForTheRoomToBeSetUpWhenTheGhostLandsInItsZone) {
+    CutSceneFacadeEntrance* s =
+        scene<CutSceneFacadeEntrance>("facade_door", CutSceneFacadeEntrance::EntranceTable());
+    s->onTriggerEnter2D(sprite);
+    EXPECT_FALSE(s->go) << "not before its start";
+    t.frames(1);
+    EXPECT_FALSE(s->go);
+    // The sprite still in the zone.
+    s->onTriggerStay2D(sprite);
+    ASSERT_TRUE(s->go);
+    play(boxes[0], [&] { return s->isTrigger; });
+    EXPECT_EQ(keys(boxes[0]), std::vector<std::string>{"00_03_facade_cutScene_entrance"});
+}
+
+}  // namespace

@@ -277,3 +277,21 @@ TEST_F(TextScenes, ASceneWithNoAnimatorToPlaySaysSoEndsAndGivesEverythingBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A ghost that comes through a door lands in the zone, and the room's first
+// physics step tells of it before the scene has started and built its table.
+TEST_F(TextScenes, AZoneAtADoorWaitsForItsSceneToStartAndThenPlaysEveryLine) {
+    CutSceneStatic* s = textScene<CutSceneStatic>("nexus_door");
+    s->onTriggerStay2D(sprite);
+    EXPECT_FALSE(s->go) << "not before its start";
+    t.frames(1);
+    s->onTriggerStay2D(sprite);
+    ASSERT_TRUE(s->go);
+    play(boxes[0], [&] { return s->isTrigger; });
+    EXPECT_EQ(keys(boxes[0]), kLines);
+    EXPECT_TRUE(recorded("nexus_door"));
+}
+
+}  // namespace
