@@ -107,7 +107,7 @@ road_checks() {
     's["codex"] == ["00_lettre_01", "00_lettre_02", "01_01_tableau"]'
   check "the played scenes and tutorials" "$tmp/$run.json" \
     's["cutscenes"] == ["00_01_depart_intro", "cutsceneTutoCodex", "tutoPosessible", "cutsceneTutoJournal",
-                        "01_05_cage-escalier_IntroMalphas", "01_05_cage-escalier_EndMalphas"]'
+                        "00_03_facade_title", "01_11_NEXUS_title", "01_05_cage-escalier_IntroMalphas", "01_05_cage-escalier_EndMalphas"]'
   check "the journal step of the notice, read" "$tmp/$run.json" 's["readJournalEntries"] == ["journal_manor_step1"]'
   check "the lantern's record: from the departure room, brought to the staircase" "$tmp/$run.json" \
     'lantern is not None and lantern["originLevel"] == "00_01_depart" and lantern["currentLevel"] == "01_05_cage-escalier"
