@@ -40,8 +40,10 @@ import json, struct, sys
 ours, mono = (json.load(open(p)) for p in sys.argv[1:3])
 def same(a, b):
     if isinstance(a, float) or isinstance(b, float):
-        # Both print 32-bit floats; compare them as such.
-        return struct.pack("<f", float(a)) == struct.pack("<f", float(b))
+        # Both print 32-bit floats; compare them as such. Mono prints a
+        # negative zero as "0".
+        f32 = lambda v: struct.unpack("<f", struct.pack("<f", float(v)))[0]
+        return f32(a) == f32(b)
     if isinstance(a, dict) and isinstance(b, dict):
         return a.keys() == b.keys() and all(same(a[k], b[k]) for k in a)
     if isinstance(a, list) and isinstance(b, list):

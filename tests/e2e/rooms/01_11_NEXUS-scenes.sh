@@ -30,12 +30,12 @@ for key in 01_11_NEXUS_welcome1 01_11_NEXUS_welcome2 01_11_NEXUS_echo1 01_11_NEX
            01_11_NEXUS_whisper1 01_11_NEXUS_orb1 01_11_NEXUS_orb2; do
   expect "first visit: the line $key, once" "$(said first $key)" 1
 done
-# The echo waits for the welcome's end, then a second.
+# The welcome waits for the orb's scene, the echo for the welcome.
 order=$(grep -o '": line 01_11_NEXUS_[a-z]*' "$tmp/first.log" | sed 's/.*line //' | uniq | tr '\n' ' ')
 expect "first visit: the scenes in the order they were met" "$order" \
-  "01_11_NEXUS_welcome 01_11_NEXUS_echo 01_11_NEXUS_mirror 01_11_NEXUS_whisper 01_11_NEXUS_orb "
+  "01_11_NEXUS_mirror 01_11_NEXUS_whisper 01_11_NEXUS_orb 01_11_NEXUS_welcome 01_11_NEXUS_echo "
 expect "first visit: the played scenes saved, the whisper not" "$(cutscenes "$tmp/first" | tr '\n' ' ')" \
-  "00_01_depart_intro 00_03_facade_title 00_03_facade_entrance 01_11_NEXUS_title 01_11_NEXUS_welcome 01_11_NEXUS_echo 01_11_NEXUS_mirror tutoPosessible 01_11_NEXUS_orb 01_11_NEXUS_moth "
+  "00_01_depart_intro 00_03_facade_title 00_03_facade_entrance 01_11_NEXUS_title 01_11_NEXUS_mirror tutoPosessible 01_11_NEXUS_orb 01_11_NEXUS_welcome 01_11_NEXUS_echo 01_11_NEXUS_moth "
 grep -q 'Missing animator\|no animator with a controller' "$tmp/first.log" \
   && { echo "FAIL: a scene had no animator"; fail=1; } || echo "ok: every scene had its animator"
 
@@ -64,7 +64,7 @@ def cream(path):
             n += r > 225 and g > 210 and 170 < b < 225
     return n
 
-first, again = cream(f"{sys.argv[2]}/nexus-first-welcome.png"), cream(f"{sys.argv[2]}/nexus-again-no-title.png")
+first, again = cream(f"{sys.argv[2]}/nexus-first-title.png"), cream(f"{sys.argv[2]}/nexus-again-no-title.png")
 ok = first > 300 and again < 30
 print(("ok: " if ok else "FAIL: ") + f"the title shows on the first visit only ({first} cream pixels, then {again})")
 sys.exit(0 if ok else 1)
