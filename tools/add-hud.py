@@ -1,18 +1,14 @@
 #!/usr/bin/env python3
 """Adds the in-game HUD, the pause menu and the panels' frames to the
-"Canvas_UI" of the demo rooms (run once; a room that has them is left alone).
+"Canvas_UI" of every demo room (once; a room that has them is left alone).
 The objects are appended as one block so that the rest of each file stays as it is.
 Then the codex panel and the map, which grow with the game, are written again
 in every room from the definitions below (each replaces its own object only),
 with the templates they make (the codex thumbnail, the chapter maps)."""
-import json, os, re, sys
+import glob, json, os, re, sys
 
-ROOMS = [
-    "content/demo/bundles/scenes/00/00_01_depart/00_01_depart.scene",
-    "content/demo/bundles/scenes/01/01_01_hall/01_01_hall.scene",
-    "content/demo/bundles/scenes/01/01_09_remise/01_09_remise.scene",
-    "content/demo/bundles/scenes/01/01_05_cage-escalier/01_05_cage-escalier.scene",
-]
+# Every room of the pack: the scenes of the numbered chapter folders.
+ROOMS = sorted(glob.glob("content/demo/bundles/scenes/[0-9][0-9]/*/*.scene"))
 
 def rect(size, pos, anchor=(0.5, 0.5)):
     return {"type": "RectTransform", "anchorMin": list(anchor), "anchorMax": list(anchor), "pivot": [0.5, 0.5],

@@ -171,7 +171,13 @@ std::string joined(const std::vector<std::string>& lines) {
 TEST_F(DemoPackCheck, EveryRoomLoadsCleanlyInEnglishAndFrench) {
     const std::vector<std::string> problems = checkPack(kDemo);
     EXPECT_TRUE(problems.empty()) << "the demo pack:" << joined(problems);
-    const std::vector<std::string> rooms = {"00_01_depart", "01_01_hall", "01_05_cage-escalier", "01_09_remise"};
+    const std::vector<std::string> rooms = {"00_01_depart",    "00_03_facade",
+                                            "01_01_hall",      "01_05_cage-escalier",
+                                            "01_09_remise",    "01_11_NEXUS",
+                                            "01_38_cabinet-of-curiosities", "02_07_SACRISTIE",
+                                            "02_08_tour",      "02_11_caverne-cachee",
+                                            "02_12_cellier",   "02_14_generateur",
+                                            "03_06_grenier",   "05_13_R-ruines"};
     std::vector<std::string> expected;
     for (const char* language : {"English", "French"})
         for (const auto& room : rooms) expected.push_back(std::string(language) + " " + room);
