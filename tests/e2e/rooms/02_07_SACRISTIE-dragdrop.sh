@@ -2,9 +2,9 @@
 # The sacristy's books game solved by drags (02_07_SACRISTIE-dragdrop.script)
 # from a save at the sacristy's door: one book carried by the mouse, one by
 # a finger, one turned by a click and carried by the pad. Checks that each
-# book snapped onto its slot, and that the game was won and closed by itself;
-# and that the saved game the run wrote holds the
-# books' enigma. Pictures are kept in $VELMOR_SHOTS when it is set.
+# book snapped onto its slot, that the game was won, and that the saved game
+# the run wrote holds the books' enigma. Pictures are kept in $VELMOR_SHOTS
+# when it is set.
 set -u
 source "$(dirname "$0")/../lib.sh"
 setup "$@"
