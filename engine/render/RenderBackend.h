@@ -30,6 +30,10 @@ public:
     // A copy of the output as RGBA; null when it cannot be read. In a window
     // this reads the frame being drawn, so call it before present().
     SurfacePtr readPixels() const;
+    // The pixels the renderer draws into, where they live in memory (SDL's
+    // software renderer on a surface); null otherwise. Valid until the
+    // output changes size.
+    virtual SDL_Surface* pixelSurface() const { return nullptr; }
 };
 
 struct WindowOptions {
@@ -87,6 +91,7 @@ public:
 
     // The frame, as drawn (it stays until the next frame is drawn).
     SDL_Surface* surface() const { return surface_.get(); }
+    SDL_Surface* pixelSurface() const override { return surface_.get(); }
 
 private:
     HeadlessBackend() = default;

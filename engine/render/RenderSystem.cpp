@@ -69,6 +69,7 @@ RenderSystem::~RenderSystem() {
     world_.removeSystem(this);
     if (lightMap_) SDL_DestroyTexture(lightMap_);
     if (falloff_) SDL_DestroyTexture(falloff_);
+    if (effectsOut_) SDL_DestroyTexture(effectsOut_);
     // Device textures go before the renderer that made them.
     textures_.reset();
     backend_.reset();
@@ -211,6 +212,59 @@ void RenderSystem::drawCamera(Camera& cam, int outW, int outH) {
         ++drawn_;
     }
     if (Light2D::anyIn(world_)) applyLights(view, clip, SDL_GetRenderTarget(r));
+    if (!cam.targetTexture()) postProcess(cam, clip);
+}
+
+void RenderSystem::postProcess(Camera& cam, const SDL_Rect& clip) {
+    if (effectsOff_ || ImageEffect::enabledEffects().empty()) return;
+    effects_.clear();
+    for (ImageEffect* e : cam.gameObject()->getComponents<ImageEffect>())
+        if (e->isActiveAndEnabled()) effects_.push_back(e);
+    if (effects_.empty()) return;
+
+    SDL_Renderer* r = backend_->renderer();
+    // The effects read what the camera drew: the frame is drawn as it goes
+    // from here on, and the next one whole.
+    list_->stopRecording();
+    SDL_RenderFlush(r);
+    // The software renderer's own pixels are changed in place; any other
+    // renderer's are read back and drawn again.
+    SDL_Surface* s = backend_->pixelSurface();
+    const bool direct = s && !SDL_MUSTLOCK(s) && s->pixels &&
+                        (s->format->format == SDL_PIXELFORMAT_ARGB8888 || s->format->format == SDL_PIXELFORMAT_RGB888) &&
+                        clip.x >= 0 && clip.y >= 0 && clip.x + clip.w <= s->w && clip.y + clip.h <= s->h;
+    auto off = [this](const char* why) {
+        effectsOff_ = true;
+        logWarning("Render: ", why, " (", SDL_GetError(), "); the cameras' image effects are off");
+    };
+    if (direct) {
+        picture_.view(reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + size_t(clip.y) * size_t(s->pitch)) +
+                          clip.x,
+                      clip.w, clip.h, s->pitch / 4);
+    } else {
+        if (picture_.store.size() != size_t(clip.w) * size_t(clip.h) || picture_.width != clip.w)
+            picture_.allocate(clip.w, clip.h);
+        if (SDL_RenderReadPixels(r, &clip, SDL_PIXELFORMAT_ARGB8888, picture_.data, clip.w * 4) != 0)
+            return off("this renderer cannot read the camera's picture back");
+    }
+    blitter_.begin(picture_);
+    for (ImageEffect* e : effects_) e->renderImage(blitter_);
+    blitter_.end();
+    if (direct) return;
+
+    if (!effectsOut_ || effectsOutW_ < clip.w || effectsOutH_ < clip.h) {
+        if (effectsOut_) SDL_DestroyTexture(effectsOut_);
+        effectsOutW_ = std::max(effectsOutW_, clip.w);
+        effectsOutH_ = std::max(effectsOutH_, clip.h);
+        effectsOut_ = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, effectsOutW_,
+                                        effectsOutH_);
+        if (!effectsOut_) return off("this renderer cannot make a picture to draw the effects with");
+        SDL_SetTextureBlendMode(effectsOut_, SDL_BLENDMODE_NONE);
+    }
+    const SDL_Rect area{0, 0, clip.w, clip.h};
+    if (SDL_UpdateTexture(effectsOut_, &area, picture_.data, clip.w * 4) != 0 ||
+        SDL_RenderCopy(r, effectsOut_, &area, &clip) != 0)
+        off("this renderer cannot draw the effects' picture");
 }
 
 // The blend mode "MUL" gives dst = src x dst + dst x (1 - src alpha): with

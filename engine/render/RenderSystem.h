@@ -4,7 +4,9 @@
 //      in increasing depth (creation order for equal depths);
 //   2. for each camera, its background, then the renderers it sees, sorted
 //      by sorting layer, order in layer, depth (farther first) and creation,
-//      then the world's 2D lights multiply what it drew (see Light2D.h);
+//      then the world's 2D lights multiply what it drew (see Light2D.h),
+//      then the image effects on the camera's object change its picture
+//      (see ImageEffect.h);
 //   3. screen passes over the whole output in increasing order: passes of
 //      negative order, the full-screen overlays, then the other passes
 //      (a module such as the UI picks its side);
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/ImageEffect.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/render/TextureCache.h"
@@ -79,6 +82,9 @@ public:
 
     // Renderers drawn in the last frame, over all cameras.
     int drawnLastFrame() const { return drawn_; }
+    // False once the renderer was found unable to give the cameras'
+    // pictures to the image effects (they are then skipped).
+    bool imageEffectsOn() const { return !effectsOff_; }
 
 private:
     void drawCamera(Camera& cam, int outW, int outH);
@@ -88,6 +94,8 @@ private:
     void applyLights(const CameraView& view, const SDL_Rect& clip, SDL_Texture* target);
     // Multiplies the pixels inside `clip` by `light` (0 to kMaxLight).
     void multiplyFill(const SDL_Rect& clip, Vec3 light);
+    // Runs the image effects of the camera on its picture inside `clip`.
+    void postProcess(Camera& cam, const SDL_Rect& clip);
     void drawScreenPasses(int outW, int outH);
     void syncScreen(int w, int h);
 
@@ -122,6 +130,15 @@ private:
     SDL_Texture* lightMap_ = nullptr;
     int lightMapW_ = 0, lightMapH_ = 0;
     SDL_Texture* falloff_ = nullptr;
+
+    // The image effects' passes, and the picture drawn back where the
+    // renderer's pixels cannot be reached in place.
+    CpuImageBlitter blitter_;
+    Picture picture_;
+    std::vector<ImageEffect*> effects_;
+    SDL_Texture* effectsOut_ = nullptr;
+    int effectsOutW_ = 0, effectsOutH_ = 0;
+    bool effectsOff_ = false;
 };
 
 // Writes an RGBA surface as PNG.

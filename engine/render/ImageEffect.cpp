@@ -1,0 +1,359 @@
+#include "engine/render/ImageEffect.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <SDL.h>
+
+#include "engine/core/Log.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Registry.h"
+
+namespace eng {
+
+namespace {
+
+std::vector<ImageEffect*>& effectList() {
+    static std::vector<ImageEffect*> v;
+    return v;
+}
+
+// Two channels of a pixel a lane of 16 bits each, so that a weighted sum of
+// pixels with weights adding up to 256 never carries into the next lane.
+constexpr uint32_t kLanes = 0x00FF00FF;
+
+inline uint32_t lerpPixel(uint32_t a, uint32_t b, uint32_t w /* 0..256 */) {
+    const uint32_t iw = 256 - w;
+    const uint32_t rb = ((a & kLanes) * iw + (b & kLanes) * w) >> 8;
+    const uint32_t ag = ((a >> 8) & kLanes) * iw + ((b >> 8) & kLanes) * w;
+    return (rb & kLanes) | (ag & ~kLanes);
+}
+
+// The taps of a 1D filter: for each output index, the source indices and
+// their weights (adding up to 256).
+struct Taps {
+    std::vector<int> first, count, index;
+    std::vector<uint32_t> weight;
+};
+
+// Two bilinear samples at ±a texels around each output pixel's centre,
+// half the weight each: one axis of the four-tap blit.
+Taps twoTapTaps(int srcN, int dstN, float a) {
+    Taps t;
+    t.first.resize(size_t(dstN));
+    t.count.resize(size_t(dstN));
+    const float scale = float(srcN) / float(dstN);
+    for (int i = 0; i < dstN; ++i) {
+        float acc[8] = {};
+        int idx[8] = {};
+        int n = 0;
+        auto add = [&](int k, float w) {
+            k = std::clamp(k, 0, srcN - 1);
+            for (int j = 0; j < n; ++j)
+                if (idx[j] == k) {
+                    acc[j] += w;
+                    return;
+                }
+            idx[n] = k;
+            acc[n++] = w;
+        };
+        const float u = (float(i) + 0.5f) * scale;
+        for (float s : {-a, a}) {
+            const float p = u + s - 0.5f;
+            const float f0 = std::floor(p);
+            const float f = p - f0;
+            add(int(f0), 0.5f * (1 - f));
+            add(int(f0) + 1, 0.5f * f);
+        }
+        t.first[size_t(i)] = int(t.index.size());
+        uint32_t total = 0;
+        int biggest = 0;
+        const size_t base = t.weight.size();
+        for (int j = 0; j < n; ++j) {
+            const uint32_t w = uint32_t(std::lround(acc[j] * 256));
+            t.index.push_back(idx[j]);
+            t.weight.push_back(w);
+            total += w;
+            if (acc[j] > acc[biggest]) biggest = j;
+        }
+        // Rounding must not lose or add light.
+        t.weight[base + size_t(biggest)] += 256 - total;
+        t.count[size_t(i)] = n;
+    }
+    return t;
+}
+
+// out[i] = sum of in[index] * weight over i's taps, `step` pixels between
+// the source's samples along the axis.
+inline uint32_t applyTaps(const uint32_t* in, int step, const Taps& t, int i) {
+    uint32_t rb = 0, ag = 0;
+    const int f = t.first[size_t(i)], n = t.count[size_t(i)];
+    for (int j = 0; j < n; ++j) {
+        const uint32_t p = in[size_t(t.index[size_t(f + j)]) * size_t(step)];
+        const uint32_t w = t.weight[size_t(f + j)];
+        rb += (p & kLanes) * w;
+        ag += ((p >> 8) & kLanes) * w;
+    }
+    return ((rb >> 8) & kLanes) | (ag & ~kLanes);
+}
+
+// The (±a, ±b) pattern, in any order: the blit is then one filter along x
+// times one along y.
+bool separable(const std::array<Vec2, 4>& o, float& a, float& b) {
+    a = std::fabs(o[0].x);
+    b = std::fabs(o[0].y);
+    for (float sx : {-1.0f, 1.0f})
+        for (float sy : {-1.0f, 1.0f}) {
+            bool found = false;
+            for (const Vec2& v : o)
+                found = found || (std::fabs(v.x - sx * a) < 1e-6f && std::fabs(v.y - sy * b) < 1e-6f);
+            if (!found) return false;
+        }
+    return true;
+}
+
+}  // namespace
+
+void Picture::allocate(int w, int h) {
+    width = std::max(w, 1);
+    height = std::max(h, 1);
+    stride = width;
+    store.assign(size_t(width) * size_t(height), 0xFF000000u);
+    data = store.data();
+}
+
+void Picture::view(uint32_t* pixels, int w, int h, int strideInPixels) {
+    store.clear();
+    width = w;
+    height = h;
+    stride = strideInPixels;
+    data = pixels;
+}
+
+std::array<float, 4> sampleBilinear(const Picture& img, float x, float y) {
+    const float px = x - 0.5f, py = y - 0.5f;
+    const float fx0 = std::floor(px), fy0 = std::floor(py);
+    const float fx = px - fx0, fy = py - fy0;
+    const int x0 = std::clamp(int(fx0), 0, img.width - 1), x1 = std::clamp(int(fx0) + 1, 0, img.width - 1);
+    const int y0 = std::clamp(int(fy0), 0, img.height - 1), y1 = std::clamp(int(fy0) + 1, 0, img.height - 1);
+    const uint32_t p[4] = {img.at(x0, y0), img.at(x1, y0), img.at(x0, y1), img.at(x1, y1)};
+    const float w[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
+    std::array<float, 4> out{};
+    for (int k = 0; k < 4; ++k)
+        for (int c = 0; c < 4; ++c) out[size_t(c)] += w[k] * float((p[k] >> (24 - 8 * c)) & 0xFF);
+    return out;
+}
+
+namespace {
+uint32_t packFloats(const std::array<float, 4>& c) {
+    uint32_t p = 0;
+    for (int k = 0; k < 4; ++k) p |= uint32_t(std::clamp(std::lround(c[size_t(k)]), 0l, 255l)) << (24 - 8 * k);
+    return p;
+}
+}  // namespace
+
+void CpuImageBlitter::begin(Picture& picture) { picture_ = &picture; }
+
+void CpuImageBlitter::end() {
+    int leaked = 0;
+    for (auto& s : slots_)
+        if (s->held) {
+            s->held = false;
+            ++leaked;
+        }
+    if (leaked) logWarning("Image effects: ", leaked, " temporary picture(s) not given back this frame");
+    picture_ = nullptr;
+}
+
+int CpuImageBlitter::heldTargets() const {
+    int n = 0;
+    for (auto& s : slots_) n += s->held ? 1 : 0;
+    return n;
+}
+
+ImageTarget CpuImageBlitter::source() {
+    if (!picture_) return {};
+    return {0, picture_->width, picture_->height};
+}
+
+ImageTarget CpuImageBlitter::acquire(int width, int height) {
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        Slot& s = *slots_[i];
+        if (!s.held && s.image.width == width && s.image.height == height) {
+            s.held = true;
+            return {int(i) + 1, width, height};
+        }
+    }
+    auto s = std::make_unique<Slot>();
+    s->image.allocate(width, height);
+    s->held = true;
+    slots_.push_back(std::move(s));
+    return {int(slots_.size()), width, height};
+}
+
+void CpuImageBlitter::release(ImageTarget t) {
+    if (t.id <= 0 || size_t(t.id) > slots_.size()) return;
+    slots_[size_t(t.id - 1)]->held = false;
+}
+
+Picture* CpuImageBlitter::pixels(ImageTarget t) {
+    if (t.id == 0) return picture_;
+    if (t.id < 0 || size_t(t.id) > slots_.size()) return nullptr;
+    return &slots_[size_t(t.id - 1)]->image;
+}
+
+void CpuImageBlitter::fourTap(ImageTarget srcT, ImageTarget dstT, const std::array<Vec2, 4>& offsets) {
+    Picture* src = pixels(srcT);
+    Picture* dst = pixels(dstT);
+    if (!src || !dst || src == dst) return;
+    float a = 0, b = 0;
+    if (!separable(offsets, a, b)) {
+        const float sx = float(src->width) / float(dst->width), sy = float(src->height) / float(dst->height);
+        for (int y = 0; y < dst->height; ++y)
+            for (int x = 0; x < dst->width; ++x) {
+                std::array<float, 4> sum{};
+                for (const Vec2& o : offsets) {
+                    const auto s = sampleBilinear(*src, (float(x) + 0.5f) * sx + o.x, (float(y) + 0.5f) * sy + o.y);
+                    for (int c = 0; c < 4; ++c) sum[size_t(c)] += s[size_t(c)] / 4;
+                }
+                dst->row(y)[x] = packFloats(sum);
+            }
+        return;
+    }
+    // The four-times down-sampling with taps at ±1 texel: each tap mixes two
+    // by two pixels, so together they are the mean of a four by four block,
+    // summed here in two lanes a pixel.
+    if (a == 1 && b == 1 && dst->width * 4 <= src->width && dst->height * 4 <= src->height &&
+        (src->width - dst->width * 4) < 4 && (src->height - dst->height * 4) < 4 && src->width == dst->width * 4 &&
+        src->height == dst->height * 4) {
+        for (int y = 0; y < dst->height; ++y) {
+            const uint32_t* r[4] = {src->row(4 * y), src->row(4 * y + 1), src->row(4 * y + 2), src->row(4 * y + 3)};
+            uint32_t* out = dst->row(y);
+            for (int x = 0; x < dst->width; ++x) {
+                uint32_t rb = 0, ag = 0;
+                for (const uint32_t* row : r)
+                    for (int k = 0; k < 4; ++k) {
+                        const uint32_t p = row[4 * x + k];
+                        rb += p & kLanes;
+                        ag += (p >> 8) & kLanes;
+                    }
+                out[x] = (((rb + 0x00080008u) >> 4) & kLanes) | ((((ag + 0x00080008u) >> 4) & kLanes) << 8);
+            }
+        }
+        return;
+    }
+    // Along x into a picture of dst's width and src's height, then along y.
+    const Taps tx = twoTapTaps(src->width, dst->width, a);
+    const Taps ty = twoTapTaps(src->height, dst->height, b);
+    scratch_.resize(size_t(dst->width) * size_t(src->height));
+    for (int y = 0; y < src->height; ++y) {
+        const uint32_t* in = src->row(y);
+        uint32_t* out = scratch_.data() + size_t(y) * size_t(dst->width);
+        for (int x = 0; x < dst->width; ++x) out[x] = applyTaps(in, 1, tx, x);
+    }
+    for (int y = 0; y < dst->height; ++y) {
+        uint32_t* out = dst->row(y);
+        for (int x = 0; x < dst->width; ++x) out[x] = applyTaps(scratch_.data() + x, dst->width, ty, y);
+    }
+}
+
+void CpuImageBlitter::blendByMask(ImageTarget blurredT, ImageTarget sharpT, const Texture& maskTex,
+                                  ImageTarget dstT) {
+    Picture* blurred = pixels(blurredT);
+    Picture* sharp = pixels(sharpT);
+    Picture* dst = pixels(dstT);
+    SDL_Surface* ms = maskTex.pixels();
+    if (!blurred || !sharp || !dst || !ms || blurred == dst) return;
+    const int w = dst->width, h = dst->height;
+    // The mask at dst's size, made again only when the mask or the size
+    // changes (the grey level times the alpha, RGBA32 bytes).
+    if (maskFor_ != &maskTex || maskSerial_ != maskTex.serial() || maskVersion_ != maskTex.version() || maskW_ != w ||
+        maskH_ != h) {
+        maskFor_ = &maskTex;
+        maskSerial_ = maskTex.serial();
+        maskVersion_ = maskTex.version();
+        maskW_ = w;
+        maskH_ = h;
+        Picture m;
+        m.allocate(ms->w, ms->h);
+        for (int y = 0; y < ms->h; ++y) {
+            const uint8_t* p = static_cast<const uint8_t*>(ms->pixels) + size_t(y) * size_t(ms->pitch);
+            for (int x = 0; x < ms->w; ++x, p += 4) {
+                const uint32_t grey = (uint32_t(p[0]) + p[1] + p[2]) / 3;
+                m.row(y)[x] = (grey * p[3] + 127) / 255;
+            }
+        }
+        mask_.resize(size_t(w) * size_t(h));
+        const float sx = float(m.width) / float(w), sy = float(m.height) / float(h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const auto s = sampleBilinear(m, (float(x) + 0.5f) * sx, (float(y) + 0.5f) * sy);
+                mask_[size_t(y) * size_t(w) + size_t(x)] = uint8_t(std::clamp(std::lround(s[3]), 0l, 255l));
+            }
+    }
+    // Where each dst pixel falls in the blurred picture: two columns, two
+    // rows and the weights of the second (0..256).
+    const float bx = float(blurred->width) / float(w), by = float(blurred->height) / float(h);
+    std::vector<int> cx0(static_cast<size_t>(w)), cx1(static_cast<size_t>(w));
+    std::vector<uint32_t> cfx(static_cast<size_t>(w));
+    for (int x = 0; x < w; ++x) {
+        const float p = (float(x) + 0.5f) * bx - 0.5f;
+        const float f0 = std::floor(p);
+        cx0[size_t(x)] = std::clamp(int(f0), 0, blurred->width - 1);
+        cx1[size_t(x)] = std::clamp(int(f0) + 1, 0, blurred->width - 1);
+        cfx[size_t(x)] = uint32_t(std::lround((p - f0) * 256));
+    }
+    const bool sameSize = sharp->width == w && sharp->height == h;
+    for (int y = 0; y < h; ++y) {
+        const float p = (float(y) + 0.5f) * by - 0.5f;
+        const float f0 = std::floor(p);
+        const uint32_t* r0 = blurred->row(std::clamp(int(f0), 0, blurred->height - 1));
+        const uint32_t* r1 = blurred->row(std::clamp(int(f0) + 1, 0, blurred->height - 1));
+        const uint32_t fy = uint32_t(std::lround((p - f0) * 256));
+        const uint8_t* mrow = mask_.data() + size_t(y) * size_t(w);
+        uint32_t* out = dst->row(y);
+        for (int x = 0; x < w; ++x) {
+            const uint32_t m = mrow[x];
+            uint32_t s;
+            if (sameSize) {
+                s = sharp->row(y)[x];
+            } else {
+                s = packFloats(sampleBilinear(*sharp, (float(x) + 0.5f) * float(sharp->width) / float(w),
+                                              (float(y) + 0.5f) * float(sharp->height) / float(h)));
+            }
+            if (m == 0) {
+                out[x] = s;
+                continue;
+            }
+            const uint32_t top = lerpPixel(r0[cx0[size_t(x)]], r0[cx1[size_t(x)]], cfx[size_t(x)]);
+            const uint32_t bottom = lerpPixel(r1[cx0[size_t(x)]], r1[cx1[size_t(x)]], cfx[size_t(x)]);
+            const uint32_t blur = lerpPixel(top, bottom, fy);
+            out[x] = lerpPixel(s, blur, m + (m >> 7));
+        }
+    }
+}
+
+ImageEffect::~ImageEffect() {
+    if (listed_) std::erase(effectList(), this);
+}
+
+const std::vector<ImageEffect*>& ImageEffect::enabledEffects() { return effectList(); }
+
+void ImageEffect::engineEnabled() {
+    if (listed_) return;
+    listed_ = true;
+    effectList().push_back(this);
+}
+
+void ImageEffect::engineDisabled() {
+    if (!listed_) return;
+    listed_ = false;
+    std::erase(effectList(), this);
+}
+
+VELMOR_COMPONENT(ImageEffect, "ImageEffect", "Component") {}
+
+}  // namespace eng

@@ -1,0 +1,131 @@
+#pragma once
+// Image effects: passes over a camera's finished picture, run after the
+// camera has drawn (and after its lights) and before the screen passes (the
+// interface) go over it, so the interface is never blurred or grained.
+//
+// An effect is a component on the camera's object; the effects of a camera
+// run in the order of its object's components, each changing the picture in
+// place. They work on the picture in memory (see ImageBlitter), which every
+// renderer can give: the software renderer's own pixels, or, on an
+// accelerated one, a copy read back and drawn again. A renderer that can give
+// neither turns the effects off, with one log line.
+//
+// Pixels are SDL's ARGB8888 (0xAARRGGBB in a 32-bit word), rows top first.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/scene/Component.h"
+
+namespace eng {
+
+class Texture;
+
+// A picture in memory: its own pixels, or a window on someone else's (the
+// output's), `stride` pixels from one row to the next.
+struct Picture {
+    int width = 0, height = 0, stride = 0;
+    uint32_t* data = nullptr;
+    std::vector<uint32_t> store;
+
+    // Its own pixels, black.
+    void allocate(int w, int h);
+    // A window on pixels it does not own.
+    void view(uint32_t* pixels, int w, int h, int strideInPixels);
+    uint32_t* row(int y) { return data + size_t(y) * size_t(stride); }
+    const uint32_t* row(int y) const { return data + size_t(y) * size_t(stride); }
+    uint32_t at(int x, int y) const { return row(y)[x]; }
+};
+
+// One picture a blitter holds for the frame: the camera's picture (the
+// source) or a temporary target.
+struct ImageTarget {
+    int id = -1;
+    int width = 0, height = 0;
+    explicit operator bool() const { return id >= 0; }
+};
+
+// The passes effects are made of. Temporary targets are taken and given
+// back within one frame; one not given back is reclaimed at the frame's end
+// (with a log line, since it is a fault of the effect).
+class ImageBlitter {
+public:
+    virtual ~ImageBlitter() = default;
+
+    // The camera's picture, which the effects change in place.
+    virtual ImageTarget source() = 0;
+    // A temporary target of that size (at least one pixel a side).
+    virtual ImageTarget acquire(int width, int height) = 0;
+    virtual void release(ImageTarget target) = 0;
+    // Each pixel of `dst` is the mean of four bilinear samples of `src`,
+    // taken where the pixel's centre falls in `src` plus each offset, in
+    // texels of `src`; samples past an edge take the edge's pixels.
+    virtual void fourTap(ImageTarget src, ImageTarget dst, const std::array<Vec2, 4>& offsets) = 0;
+    // dst = `sharp` where the mask is black, `blurred` where it is white,
+    // mixed in between; `blurred` and the mask are stretched (bilinear) to
+    // dst's size. The mask's value is its grey level times its alpha.
+    virtual void blendByMask(ImageTarget blurred, ImageTarget sharp, const Texture& mask, ImageTarget dst) = 0;
+    // The pixels of a target, for passes of an effect's own; null when the
+    // blitter keeps none (one that only records the passes).
+    virtual Picture* pixels(ImageTarget target) = 0;
+};
+
+// Bilinear sample of `img` at (x, y) in its pixels (centres at .5), the
+// edge's pixels past the edges. Channels as floats 0..255, a r g b.
+std::array<float, 4> sampleBilinear(const Picture& img, float x, float y);
+
+// Does the passes on pictures in memory. Targets are kept from frame to frame
+// (by size), so a steady effect allocates nothing.
+class CpuImageBlitter : public ImageBlitter {
+public:
+    // Starts a frame on `picture` (not owned; it must outlive the frame).
+    void begin(Picture& picture);
+    // Ends the frame: any target still held is given back (and logged).
+    void end();
+
+    ImageTarget source() override;
+    ImageTarget acquire(int width, int height) override;
+    void release(ImageTarget target) override;
+    void fourTap(ImageTarget src, ImageTarget dst, const std::array<Vec2, 4>& offsets) override;
+    void blendByMask(ImageTarget blurred, ImageTarget sharp, const Texture& mask, ImageTarget dst) override;
+    Picture* pixels(ImageTarget target) override;
+
+    int heldTargets() const;
+
+private:
+    struct Slot {
+        Picture image;
+        bool held = false;
+    };
+    Picture* picture_ = nullptr;
+    std::vector<std::unique_ptr<Slot>> slots_;
+    // The mask stretched to a size, kept while the mask and the size stay.
+    const Texture* maskFor_ = nullptr;
+    uint64_t maskSerial_ = 0, maskVersion_ = 0;
+    int maskW_ = 0, maskH_ = 0;
+    std::vector<uint8_t> mask_;
+    std::vector<uint32_t> scratch_;
+};
+
+// Base of the effects on a camera's object.
+class ImageEffect : public Component {
+public:
+    ~ImageEffect() override;
+    // Changes `blitter.source()` in place; called once per frame the camera
+    // draws, while the effect is enabled on an active object.
+    virtual void renderImage(ImageBlitter& blitter) = 0;
+
+    // Enabled effects on active objects, of every world.
+    static const std::vector<ImageEffect*>& enabledEffects();
+
+protected:
+    void engineEnabled() override;
+    void engineDisabled() override;
+
+private:
+    bool listed_ = false;
+};
+
+}  // namespace eng

@@ -1,0 +1,54 @@
+#pragma once
+// The engine's standard image effects (see ImageEffect.h), configured in
+// scenes and templates on the camera's object:
+//   AberrationEffect  a vignette that darkens towards the corners, colour
+//                     fringes that grow towards the edges (red pushed out,
+//                     blue pulled in) and a blur of the edges;
+//   GrainEffect       film grain, a fresh pattern every frame.
+// Each costs nothing while its strengths are 0.
+#include <cstdint>
+#include <vector>
+
+#include "engine/render/ImageEffect.h"
+
+namespace eng {
+
+class AberrationEffect : public ImageEffect {
+public:
+    // Darkening at the corners, 0 (none) to 1 (black).
+    float intensity = 0.3f;
+    // Colour fringes, in pixels at the edges: chromatic ones grow steadily
+    // from the centre, axial ones with the square of the distance.
+    float chromaticAberration = 1;
+    float axialAberration = 0;
+    // How much of the blurred picture the corners take (0 to 1), and how
+    // far the blur reaches (texels of the quarter-size copy; 0: no blur).
+    float blur = 0;
+    float blurDistance = 0;
+
+    void renderImage(ImageBlitter& blitter) override;
+
+private:
+    std::vector<int> colR_, colB_, rowR_, rowB_;
+    std::vector<int> vigX_, vigY_, blurX_, blurY_;
+    std::vector<int> bx0_, bx1_;
+    std::vector<uint32_t> bfx_;
+};
+
+class GrainEffect : public ImageEffect {
+public:
+    // The grain's strength is intensityMultiplier x generalIntensity, times
+    // blackIntensity on black going to whiteIntensity on white.
+    float intensityMultiplier = 0.25f;
+    float generalIntensity = 0.5f;
+    float blackIntensity = 1;
+    float whiteIntensity = 1;
+
+    void renderImage(ImageBlitter& blitter) override;
+
+private:
+    std::vector<int8_t> tile_;  // kTile x kTile
+    uint32_t frame_ = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,138 @@
+// Picture effects: the blitter's passes on pictures in memory, and the
+// standard effects on a camera's picture.
+#include <gtest/gtest.h>
+
+#include "engine/render/ImageEffect.h"
+#include "engine/render/StandardEffects.h"
+#include "tests/engine/render/RenderFixture.h"
+
+namespace eng::test {
+namespace {
+
+uint32_t grey(int v) { return 0xFF000000u | uint32_t(v) << 16 | uint32_t(v) << 8 | uint32_t(v); }
+int red(uint32_t p) { return int((p >> 16) & 0xFF); }
+
+const std::array<Vec2, 4> kDown{Vec2{-1, -1}, Vec2{-1, 1}, Vec2{1, 1}, Vec2{1, -1}};
+
+TEST(ImageBlitter, TheDownSamplingAveragesEachFourByFourBlockAndBlursSpreadAsBilinearTaps) {
+    Picture pic;
+    pic.allocate(8, 4);
+    // Left block 0..15 by position, right block all 200.
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x) pic.row(y)[x] = grey(x < 4 ? (y * 4 + x) * 16 : 200);
+    CpuImageBlitter b;
+    b.begin(pic);
+    const ImageTarget small = b.acquire(2, 1);
+    b.fourTap(b.source(), small, kDown);
+    EXPECT_NEAR(red(b.pixels(small)->at(0, 0)), 120, 1) << "mean of 0, 16, ..., 240";
+    EXPECT_EQ(red(b.pixels(small)->at(1, 0)), 200);
+
+    // Offsets (±0.5) on a 2 x 1 picture: each pixel mixes itself and its
+    // neighbour half and half, edges clamped.
+    const ImageTarget next = b.acquire(2, 1);
+    const float o = 0.5f;
+    b.fourTap(small, next, {Vec2{-o, -o}, Vec2{-o, o}, Vec2{o, o}, Vec2{o, -o}});
+    EXPECT_NEAR(red(b.pixels(next)->at(0, 0)), 140, 1);
+    EXPECT_NEAR(red(b.pixels(next)->at(1, 0)), 180, 1);
+    // Offsets that are not the (±a, ±b) pattern take the general path, to
+    // the same samples.
+    const ImageTarget other = b.acquire(2, 1);
+    b.fourTap(small, other, {Vec2{-o, 0}, Vec2{-o, 0}, Vec2{o, 0}, Vec2{o, 0}});
+    EXPECT_NEAR(red(b.pixels(other)->at(0, 0)), 140, 1);
+    b.release(small);
+    b.release(next);
+    EXPECT_EQ(b.heldTargets(), 1);
+    b.end();
+    EXPECT_EQ(b.heldTargets(), 0) << "the frame's end takes back what was left";
+}
+
+TEST(ImageBlitter, TheMaskChoosesBetweenTheSharpAndTheBlurredPicture) {
+    Picture pic;
+    pic.allocate(8, 2);
+    for (int x = 0; x < 8; ++x) pic.row(0)[x] = pic.row(1)[x] = grey(10);
+    CpuImageBlitter b;
+    b.begin(pic);
+    const ImageTarget blurred = b.acquire(2, 1);
+    for (int x = 0; x < 2; ++x) b.pixels(blurred)->row(0)[x] = grey(250);
+    // Four columns: white, white, black, black (alpha 255).
+    SurfacePtr m(SDL_CreateRGBSurfaceWithFormat(0, 4, 1, 32, SDL_PIXELFORMAT_RGBA32));
+    auto* px = static_cast<uint8_t*>(m->pixels);
+    for (int x = 0; x < 4; ++x) {
+        const uint8_t v = x < 2 ? 255 : 0;
+        px[4 * x] = px[4 * x + 1] = px[4 * x + 2] = v;
+        px[4 * x + 3] = 255;
+    }
+    auto mask = Texture::fromSurface(std::move(m));
+    b.blendByMask(blurred, b.source(), *mask, b.source());
+    EXPECT_NEAR(red(pic.at(0, 0)), 250, 1) << "white: blurred";
+    EXPECT_NEAR(red(pic.at(1, 1)), 250, 1);
+    EXPECT_EQ(red(pic.at(7, 0)), 10) << "black: sharp";
+    EXPECT_EQ(red(pic.at(6, 1)), 10);
+    b.release(blurred);
+    b.end();
+}
+
+// A grey floor with a white square in the middle.
+void room(RenderStage& s) {
+    s.sprite("floor", {0.5f, 0.5f, 0.5f, 1}, {0, 0, 0}, 10);
+    s.sprite("square", kWhite, {0, 0, 0}, 2);
+}
+
+TEST(StandardEffects, TheVignetteDarkensTheCornersAndLeavesTheCentre) {
+    RenderStage plain, s;
+    room(plain);
+    room(s);
+    plain.draw();
+    auto* a = s.camera->gameObject()->addComponent<AberrationEffect>();
+    a->intensity = 0.6f;
+    a->chromaticAberration = 0;
+    s.draw();
+    EXPECT_TRUE(near(s.atScreen(40, 30), plain.atScreen(40, 30), 2)) << s.atScreen(40, 30);
+    EXPECT_LT(s.atScreen(1, 1).r, plain.atScreen(1, 1).r - 40) << s.atScreen(1, 1);
+    // Disabled, it leaves the picture alone.
+    a->setEnabled(false);
+    s.draw();
+    EXPECT_EQ(s.atScreen(1, 1), plain.atScreen(1, 1));
+}
+
+TEST(StandardEffects, FringesColourTheEdgesOfShapesAwayFromTheCentre) {
+    RenderStage s;
+    s.sprite("bar", kWhite, {3, 0, 0}, 1);  // x from 2.5 to 3.5 units: pixels 65..74
+    auto* a = s.camera->gameObject()->addComponent<AberrationEffect>();
+    a->intensity = 0;
+    a->chromaticAberration = 0;
+    a->axialAberration = 4;
+    s.draw();
+    // Red is pushed out (right of the bar), blue pulled in (left of it).
+    const Rgba outer = s.atScreen(76, 30), inner = s.atScreen(64, 30);
+    EXPECT_GT(outer.r, 200) << outer;
+    EXPECT_LT(outer.b, 50) << outer;
+    EXPECT_GT(inner.b, 200) << inner;
+    EXPECT_LT(inner.r, 50) << inner;
+}
+
+TEST(StandardEffects, GrainChangesThePictureFrameByFrameAndNothingAtZero) {
+    RenderStage plain, s;
+    room(plain);
+    room(s);
+    plain.draw();
+    auto* g = s.camera->gameObject()->addComponent<GrainEffect>();
+    g->intensityMultiplier = 0;
+    s.draw();
+    for (int x = 0; x < 80; x += 7) ASSERT_EQ(s.atScreen(x, 20), plain.atScreen(x, 20));
+    g->intensityMultiplier = 1;
+    s.draw();
+    int changed = 0;
+    for (int x = 0; x < 80; ++x) changed += s.atScreen(x, 20) == plain.atScreen(x, 20) ? 0 : 1;
+    EXPECT_GT(changed, 40);
+    const Rgba first = s.atScreen(10, 10);
+    bool moved = false;
+    for (int i = 0; i < 4 && !moved; ++i) {
+        s.draw();
+        moved = !(s.atScreen(10, 10) == first);
+    }
+    EXPECT_TRUE(moved) << "a new pattern each frame";
+}
+
+}  // namespace
+}  // namespace eng::test
