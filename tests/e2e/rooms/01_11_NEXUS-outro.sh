@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The nexus's outro (01_11_NEXUS-outro.script) from a save in the completed
-# nexus: the seal carried, the mirror looked at, the outro played with the
-# seal let go, its four lines said once, and the outro, the mirror's and the
+# nexus: the seal carried, the oval window looked at, the outro played with the
+# seal let go, its four lines said once, and the outro, the window's and the
 # outro's enigmas in the saved game the run wrote; the ghost is free again
 # afterwards. Pictures are kept in $VELMOR_SHOTS when it is set.
 set -u
@@ -28,7 +28,7 @@ import json, sys
 save = json.load(open(sys.argv[1]))
 bad = 0
 for what, key, item in (("cut-scenes", "cutscenes", "01_11_NEXUS_Outro"),
-                        ("enigmas", "enigmas", "01_11_NEXUS_Mirror"),
+                        ("enigmas", "enigmas", "01_11_NEXUS_OvalWindow"),
                         ("enigmas", "enigmas", "01_11_NEXUS_OutroCall")):
     if item in save[key]:
         print("ok: the saved %s hold %s" % (what, item))
