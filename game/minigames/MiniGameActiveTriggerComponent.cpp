@@ -17,8 +17,7 @@ VELMOR_COMPONENT(MiniGameActiveTriggerComponent, "MiniGameActiveTriggerComponent
 }
 
 size_t MiniGameActiveTriggerComponent::socketCount() const {
-    const size_t n = std::min({positions.size(), triggers.size(), triggersOff.size()});
-    return n;
+    return std::min({positions.size(), triggers.size(), triggersOff.size()});
 }
 
 void MiniGameActiveTriggerComponent::start() {
@@ -37,7 +36,7 @@ void MiniGameActiveTriggerComponent::start() {
     for (size_t t = 0; g && t < n && f < fusibles.size(); ++t) {
         eng::GameObject* socket = positions[t].get();
         if (!socket || !Velmor::isSolved(*g, triggers[t])) continue;
-        // A missing fuse keeps its turn: the next fuse takes the socket.
+        // An entry that names no fuse is passed over: the next fuse goes in.
         while (f < fusibles.size() && !fusibles[f]) ++f;
         if (f == fusibles.size()) break;
         eng::Transform* fuse = fusibles[f]->transform();
