@@ -94,7 +94,11 @@ bool CutSceneSawComponent::startCondition() const {
     if (!e || !e->trigger || !ghostReady() || gameObject()->world()->anyWithTag("MessageBox")) return false;
     const eng::GameObject* ghost = player.get();
     const auto* poss = ghost ? ghost->getComponent<PossessorComponent>() : nullptr;
-    return poss && poss->Possessed();
+    const PosessibleComponent* carried = poss ? poss->Possessed() : nullptr;
+    // An object still being taken is not carried yet: the take holds the
+    // ghost until it ends, and it would never end under the scene's locks.
+    return carried && !carried->animPossess && !carried->finAnimPossess && !carried->animUnPossess &&
+           !carried->finAnimUnPossess;
 }
 
 void CutSceneSawComponent::startScene() {

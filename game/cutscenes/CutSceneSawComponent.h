@@ -1,6 +1,7 @@
 #pragma once
 // The saw scene: once its enigma is solved, and while the ghost carries an
-// object with no bubble open, the scene takes the carried object over. The
+// object (taken, not still being taken or let go) with no bubble open, the
+// scene takes the carried object over. The
 // ghost is walked to `initPosition` while the object turns toward
 // `initRotation`; then the scene's controller plays on the object, and at the
 // end the object is left at its resting tilt, the ghost where the object

@@ -92,6 +92,10 @@ TEST_F(SawScene, TheObjectTurnsTheShortWayTheControllerPlaysAndTheFollowUpIsSolv
     t.frames(3);
     EXPECT_FALSE(s->go) << "the ghost carries nothing";
     carry();
+    carried->animPossess = true;
+    t.frames(3);
+    EXPECT_FALSE(s->go) << "the object is still being taken";
+    carried->animPossess = false;
     t.frames(1);
     ASSERT_TRUE(s->go);
     EXPECT_EQ(s->saw.get(), sawObject);
