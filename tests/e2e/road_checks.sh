@@ -40,8 +40,9 @@ import json, struct, sys
 ours, mono = (json.load(open(p)) for p in sys.argv[1:3])
 def same(a, b):
     if isinstance(a, float) or isinstance(b, float):
-        # Both print 32-bit floats; compare them as such.
-        return struct.pack("<f", float(a)) == struct.pack("<f", float(b))
+        # Both print 32-bit floats; compare them as such. Mono prints a
+        # negative zero as "0", so zeros of either sign are the same.
+        return struct.pack("<f", float(a)) == struct.pack("<f", float(b)) or float(a) == float(b) == 0
     if isinstance(a, dict) and isinstance(b, dict):
         return a.keys() == b.keys() and all(same(a[k], b[k]) for k in a)
     if isinstance(a, list) and isinstance(b, list):
