@@ -184,4 +184,28 @@ VELMOR_PIXEL_KERNEL void aberrate(const uint32_t* VELMOR_RESTRICT r, const uint3
     }
 }
 
+VELMOR_PIXEL_KERNEL void mixFactors(const uint16_t* VELMOR_RESTRICT a, const uint16_t* VELMOR_RESTRICT b, uint32_t w,
+                                    uint16_t* VELMOR_RESTRICT out, int n) {
+    const uint16_t wb = uint16_t(w), wa = uint16_t(8 - w);
+    for (int x = 0; x < n; ++x) out[x] = uint16_t((a[x] * wa + b[x] * wb + 4) >> 3);
+}
+
+VELMOR_PIXEL_KERNEL void stretchFactors4(const uint16_t* VELMOR_RESTRICT in, uint16_t* VELMOR_RESTRICT out, int n) {
+    for (int k = 0; k < n; ++k) {
+        const uint16_t l = in[k - 1], c = in[k], r = in[k + 1];
+        out[4 * k] = uint16_t((3 * l + 5 * c + 4) >> 3);
+        out[4 * k + 1] = uint16_t((l + 7 * c + 4) >> 3);
+        out[4 * k + 2] = uint16_t((7 * c + r + 4) >> 3);
+        out[4 * k + 3] = uint16_t((5 * c + 3 * r + 4) >> 3);
+    }
+}
+
+VELMOR_PIXEL_KERNEL void stretchFactors2(const uint16_t* VELMOR_RESTRICT in, uint16_t* VELMOR_RESTRICT out, int n) {
+    for (int k = 0; k < n; ++k) {
+        const uint16_t l = in[k - 1], c = in[k], r = in[k + 1];
+        out[2 * k] = uint16_t((l + 3 * c + 2) >> 2);
+        out[2 * k + 1] = uint16_t((3 * c + r + 2) >> 2);
+    }
+}
+
 }  // namespace eng::pixels

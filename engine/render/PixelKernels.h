@@ -88,6 +88,17 @@ void aberrate(const uint32_t* VELMOR_RESTRICT r, const uint32_t* VELMOR_RESTRICT
               const uint32_t* VELMOR_RESTRICT u, const int* VELMOR_RESTRICT bx, int by, const int* VELMOR_RESTRICT vx,
               int vy, uint32_t* VELMOR_RESTRICT out, int first, int end);
 
+// Light factors (0..512) of two rows mixed, the second's share w in
+// eighths.
+void mixFactors(const uint16_t* VELMOR_RESTRICT a, const uint16_t* VELMOR_RESTRICT b, uint32_t w,
+                uint16_t* VELMOR_RESTRICT out, int n);
+// A row of factors four times as wide as `in` (n texels; in[-1] and in[n]
+// must be readable), each pixel at its fixed share of the texels either
+// side of its centre.
+void stretchFactors4(const uint16_t* VELMOR_RESTRICT in, uint16_t* VELMOR_RESTRICT out, int n);
+// The same, twice as wide.
+void stretchFactors2(const uint16_t* VELMOR_RESTRICT in, uint16_t* VELMOR_RESTRICT out, int n);
+
 // Film grain: each channel plus noise x the amplitude at the pixel's
 // brightness (a0 at black, a0 + a1 at white, in 1/256), clamped.
 void grain(uint32_t* VELMOR_RESTRICT px, const int16_t* VELMOR_RESTRICT noise, int a0, int a1, int n);

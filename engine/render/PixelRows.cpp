@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -68,10 +69,10 @@ private:
         uint64_t seen = 0;
         for (;;) {
             // The passes of a frame come one after another: a worker looks
-            // out for the next one a little while (a fraction of a
-            // millisecond) before it sleeps, so that it does not have to be
-            // woken for each.
-            for (int i = 0; i < 20000 && posted_.load(std::memory_order_acquire) == seen; ++i)
+            // out for the next one a tenth of a millisecond before it
+            // sleeps, so that it does not have to be woken for each.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
+            while (posted_.load(std::memory_order_acquire) == seen && std::chrono::steady_clock::now() < until)
                 std::this_thread::yield();
             {
                 std::unique_lock<std::mutex> lock(mutex_);
