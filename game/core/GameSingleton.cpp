@@ -387,6 +387,19 @@ void GameSingleton::onApplicationQuit() {
 
 // --- saved scene objects
 
+std::shared_ptr<eng::PrefabAsset> GameSingleton::SavedObjectTemplate(const std::string& prefabName) {
+    if (prefabName.empty() || prefabName.find('/') != std::string::npos ||
+        prefabName.find('\\') != std::string::npos || prefabName.find("..") != std::string::npos) {
+        eng::logError("GameSingleton: the saved template name \"", prefabName,
+                      "\" is refused; a template name is a plain name in ", kStuffFolder);
+        return nullptr;
+    }
+    const std::string path = std::string(kStuffFolder) + prefabName + ".prefab";
+    auto prefab = GameManager::LoadCustomFile<eng::PrefabAsset>("common", path);
+    if (!prefab) eng::logError("GameSingleton: the saved object \"", prefabName, "\" has no template ", path, " in \"common\"");
+    return prefab;
+}
+
 Velmor::BaseObjectData GameSingleton::VelmorComponentToData(const VelmorComponent& obj) const {
     Velmor::BaseObjectData data;
     data.objectId = obj.objectId;
@@ -445,11 +458,9 @@ void GameSingleton::LoadObjects() {
         for (auto it = comps.rbegin(); it != comps.rend() && !obj; ++it)
             if (VelmorComponent* vc = it->get(); vc && vc->gameObject()->name() == name) obj = vc->gameObject();
         if (!obj) {
-            const std::string path = std::string(kStuffFolder) + name + ".prefab";
-            auto prefab = GameManager::LoadCustomFile<eng::PrefabAsset>("common", path);
+            auto prefab = SavedObjectTemplate(name);
             if (!prefab) {
-                eng::logError("GameSingleton: the saved object \"", r->ToString(), "\" has no template ", path,
-                              " in \"common\"; it is not restored");
+                eng::logError("GameSingleton: the saved object \"", r->ToString(), "\" is not restored");
                 continue;
             }
             obj = eng::instantiate(*prefab);

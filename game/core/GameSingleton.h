@@ -26,6 +26,7 @@
 
 namespace eng {
 class Button;
+struct PrefabAsset;
 }
 class Key;
 class LevelInfo;
@@ -121,6 +122,12 @@ public:
     // Marks the solved enigmas of this room and grants the ghost's powers.
     void InitEnigmas();
 
+    // The template of a saved object: "Assets/Prefabs/graphic/stuff/" +
+    // prefabName + ".prefab" of the bundle "common", found through the
+    // bundle's index. The name comes from the saved game, so one that could
+    // reach outside that folder (holding "/", "\\" or "..") or that is empty
+    // is refused with a log line. Null when refused or missing (logged).
+    static std::shared_ptr<eng::PrefabAsset> SavedObjectTemplate(const std::string& prefabName);
     // One record of the saved game for a saveable object.
     Velmor::BaseObjectData VelmorComponentToData(const VelmorComponent& obj) const;
     // Stores every saveable object of the scene in the saved game.

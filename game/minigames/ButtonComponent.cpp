@@ -11,6 +11,7 @@
 #include "game/core/InstantiateAudioSource.h"
 #include "game/interface/MessageBoxComponent.h"
 #include "game/minigames/MiniGameComponent.h"
+#include "game/minigames/SymbolController.h"
 #include "game/player/CursorScript.h"
 
 VELMOR_COMPONENT(ButtonComponent, "ButtonComponent", "Component") {
@@ -38,7 +39,11 @@ VELMOR_COMPONENT(RotationButtonComponent, "RotationButtonComponent", "ButtonComp
     c.field("rotateWithScale", &RotationButtonComponent::rotateWithScale);
 }
 
-VELMOR_COMPONENT(WriterButtonComponent, "WriterButtonComponent", "ButtonComponent") {}
+VELMOR_COMPONENT(WriterButtonComponent, "WriterButtonComponent", "ButtonComponent") {
+    c.field("Symbole", &WriterButtonComponent::Symbole);
+    c.field("paper", &WriterButtonComponent::paper);
+    c.field("button", &WriterButtonComponent::button);
+}
 
 // --- the toggle
 
@@ -193,5 +198,71 @@ void RotationButtonComponent::buttonPress() {
 
 void RotationButtonComponent::update() {
     if (timerPress >= kReleaseAfter) unCheck();
+    if (isOn) timerPress += eng::Time::deltaTime();
+}
+
+// --- the symbol stamp
+
+void WriterButtonComponent::start() {
+    if (hooked_) return;
+    hooked_ = true;
+    CursorScript::OnObjectPointerDownEvent.add(
+        [this](eng::GameObject* go) {
+            if (go == gameObject()) buttonPress();
+        },
+        this);
+    CursorScript::OnPointerOverEvent.add(
+        [this](eng::GameObject* go) {
+            if (go == gameObject()) write(kPreviewOpacity, false);
+        },
+        this);
+    CursorScript::OnPointerExitEvent.add(
+        [this](eng::GameObject* go) {
+            if (go != gameObject()) return;
+            if (SymbolController* p = paper.get()) p->changeCurrentSymbols(nullptr, 0, 0.f, false);
+        },
+        this);
+}
+
+void WriterButtonComponent::onDestroy() {
+    CursorScript::OnObjectPointerDownEvent.removeOwner(this);
+    CursorScript::OnPointerOverEvent.removeOwner(this);
+    CursorScript::OnPointerExitEvent.removeOwner(this);
+}
+
+void WriterButtonComponent::write(float opacity, bool print) {
+    SymbolController* p = paper.get();
+    if (!p) return;
+    const RotationButtonComponent* r = button.get();
+    if (!r) {
+        p->changeCurrentSymbols(Symbole, opacity, 0.f, print);
+        return;
+    }
+    const int i = r->idxRotation;
+    if (r->rotateWithScale) {
+        if (i >= 0 && i < static_cast<int>(r->rotationsScale.size())) {
+            p->changeCurrentSymbols(Symbole, opacity, r->rotationsScale[i], print);
+            return;
+        }
+    } else if (i >= 0 && i < static_cast<int>(r->rotations.size())) {
+        p->changeCurrentSymbols(Symbole, opacity, static_cast<float>(r->rotations[i]), print);
+        return;
+    }
+    eng::logError("WriterButtonComponent on \"", gameObject()->path(), "\": the rotation button has no entry ", i);
+}
+
+void WriterButtonComponent::buttonPress() {
+    if (isOn) return;
+    if (spriteOn) showSprite(spriteOn);
+    write(1, true);
+    isOn = true;
+    timerPress = 0;
+}
+
+void WriterButtonComponent::update() {
+    if (timerPress >= kReleaseAfter) {
+        if (spriteOff) showSprite(spriteOff);
+        isOn = false;
+    }
     if (isOn) timerPress += eng::Time::deltaTime();
 }

@@ -87,6 +87,28 @@ public:
     void buttonPress() override;
 };
 
-// The symbol stamp of the writer game, which gives it its own behaviour;
-// until then it is a plain button.
-class WriterButtonComponent : public ButtonComponent {};
+class SymbolController;
+
+// A symbol stamp of the writer game: hovered, it previews its symbol half
+// transparent in the paper's current slot (turned or mirrored as the board's
+// rotation button says); pressed, it stamps it there at full opacity and the
+// paper moves on. Momentary, like the piano key, and silent.
+class WriterButtonComponent : public ButtonComponent {
+public:
+    std::shared_ptr<eng::Sprite> Symbole;
+    eng::Ref<SymbolController> paper;
+    eng::Ref<RotationButtonComponent> button;
+    float timerPress = 0;
+
+    static constexpr float kPreviewOpacity = 0.5f;
+
+    void start() override;
+    void onDestroy() override;
+    void update() override;
+    void buttonPress() override;
+
+private:
+    // Writes the symbol as the rotation button says, previewed or printed.
+    void write(float opacity, bool print);
+    bool hooked_ = false;
+};

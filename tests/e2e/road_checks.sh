@@ -12,8 +12,10 @@ check() {
   python3 - "$2" "$1" "$3" <<'PY' || fail=1
 import json, sys
 s = json.load(open(sys.argv[1]))
-lantern = next((o["obj"] for o in s.get("objects") or [] if o and o.get("id") == "lantern"), None)
-ok = eval("(" + sys.argv[3] + ")", {"s": s, "lantern": lantern})
+def record(name):
+    return next((o["obj"] for o in s.get("objects") or [] if o and o.get("id") == name), None)
+lantern, relic = record("lantern"), record("nexusRelic")
+ok = eval("(" + sys.argv[3] + ")", {"s": s, "lantern": lantern, "relic": relic})
 print(("ok: " if ok else "FAIL: ") + sys.argv[2])
 if not ok:
     print(json.dumps(s, indent=1, ensure_ascii=False)[:3000])
@@ -64,7 +66,7 @@ PY
 road_checks() {
   local run=$1 data=$2 typed=$3 order expected opened closed checks missing freed malphas screen save
   order=$(scenes "$run")
-  expected='first _bundleInitializator splash menu SceneLoader SoundDisclaimer 00_01_depart 01_01_hall 01_09_remise 01_01_hall 01_05_cage-escalier Credit Reload menu '
+  expected='first _bundleInitializator splash menu SceneLoader SoundDisclaimer 00_01_depart 01_01_hall 01_09_remise 01_01_hall 00_03_facade 01_11_NEXUS 00_03_facade 01_01_hall 01_05_cage-escalier Credit Reload menu '
   if [ "$order" != "$expected" ]; then echo "FAIL: the road passed $order"; fail=1; else echo "ok: the road passed $order"; fi
   opened=$(grep -c 'ESCAPE BEHAVIOUR ------------------------------- OPEN MENU' "$tmp/$run.log")
   closed=$(grep -c 'ESCAPE BEHAVIOUR ------------------------------- CLOSE MENU' "$tmp/$run.log")
@@ -90,14 +92,15 @@ road_checks() {
   "$save_tool" dump "$save" >"$tmp/$run.json" || { echo "FAIL: velmor-save cannot read the road's save"; fail=1; }
   check "the saved room is the staircase" "$tmp/$run.json" 's["curLevel"] == "01_05_cage-escalier"'
   check "the visited rooms" "$tmp/$run.json" \
-    's["rooms"] == ["00_01_depart", "01_01_hall", "01_09_remise", "01_05_cage-escalier"]'
+    's["rooms"] == ["00_01_depart", "01_01_hall", "01_09_remise", "00_03_facade", "01_11_NEXUS", "01_05_cage-escalier"]'
   # Both endings' enigmas are solved at the end (the bad one's always is); the
   # good one's, solved only with the lantern brought, chose the scene.
   check "the solved enigmas: the map given, the letter, the door, the painting, the keypad, the shrine, the word lock,
-    the barrier, the meeting and its journal step, both endings" \
+    the nexus, the staircase door, the barrier, the meeting and its journal step, both endings" \
     "$tmp/$run.json" 'set(s["enigmas"]) == {"00_03_facade_E01-T-", "00_01_depart_lettre", "00_01_depart_E01",
                                             "01_01_hall_tableau", "01_01_hall_E01", "01_09_remise_E01-S-",
-                                            "01_09_remise_E02", "01_01_hall_E02", "01_05_cage-escalier_E01",
+                                            "01_09_remise_E02", "01_11_NEXUS_E01", "01_01_hall_E05",
+                                            "01_01_hall_E02", "01_05_cage-escalier_E01",
                                             "01_05_cage-escalier_E04", "01_05_cage-escalier_E02",
                                             "01_05_cage-escalier_E03"}'
   check "the codex: the letter's two pages and the painting" "$tmp/$run.json" \
@@ -109,6 +112,8 @@ road_checks() {
   check "the lantern's record: from the departure room, brought to the staircase" "$tmp/$run.json" \
     'lantern is not None and lantern["originLevel"] == "00_01_depart" and lantern["currentLevel"] == "01_05_cage-escalier"
      and lantern["isPossessible"] == "1" and lantern["isKinematic"] == "0"'
+  check "the relic's record: from the manor's front, set down in the nexus" "$tmp/$run.json" \
+    'relic is not None and relic["originLevel"] == "00_03_facade" and relic["currentLevel"] == "01_11_NEXUS"'
 
   # The same file, as the platform's own BinaryFormatter (Mono) reads it.
   mono_reads_same "$save" "$tmp/$run.json"

@@ -380,6 +380,7 @@ keys and A types L U M E N.""")
                     "up", "right", "act", "down", "act"):
             g = r.press(g, key, 2) + 10
     r.shot(g + 40, "word-lock-open")
+    g = act_two(r, g + 60) - 60
     r.blank(g + 60)
     r.comment(g + 60, """Back to the lantern at the hall's left wall, pulled onto by the right
 shoulder and possessed; carried right across the hall, its light breaks the
@@ -408,6 +409,58 @@ key every 62 frames; then the credits and the title again.""")
     r.shot(f + 4250, "credits", at=f + 400 + 62 * 57 + 1)
     r.shot(f + 4940, "title-again", at=f + 400 + 62 * 57 + 1)
     return r
+
+
+def act_two(r, f):
+    """The second act's part of the road, from the hall after the word lock:
+    out by the front door, the relic carried from the manor's front to the
+    nexus and let go there, and back in by the front door. Returns the frame
+    the hall is back in view, the cursor on the ghost."""
+    r.blank(f)
+    r.comment(f, """The front door, open since the ghost has vision, leads out to the manor's
+front; pushed on at the right edge, the cursor scrolls to the dead tree and
+X / E possesses the relic lying there; A / Return on the glowing gate
+carries it up into the nexus, where A / Return on the middle plinth opens
+its bar and again stands for its Action: the relic is set down there and
+the nexus is complete; the back key closes its words. A / Return on the way
+down; pushed on at
+the left edge, the cursor scrolls back to the manor's door, and A / Return
+on it.""")
+    f = r.move(f, 416, 274)
+    r.press(f + 20, "act")
+    f += 420
+    r.shot(f - 10, "facade")
+    r.place(310, 245)
+    f = r.push(f, 1, 0, 850)
+    r.place(0.99 * WIDTH, r.cursor[1])
+    f = r.move(f + 20, 747, 137)
+    r.press(f + 20, "possess")
+    r.shot(f + 120, "relic-carried")
+    f = r.move(f + 140, 351, 504)
+    r.press(f + 20, "act")
+    f += 440
+    r.shot(f - 10, "nexus")
+    # Up through the gate, the ghost keeps the place across it had there.
+    r.place(783, 225)
+    f = r.move(f, 640, 245)
+    r.press(f + 20, "act")
+    r.press(f + 40, "act")
+    r.shot(f + 420, "relic-placed")
+    r.press(f + 460, "back")
+    r.shot(f + 500, "relic-set")
+    f = r.move(f + 520, 740, 104)
+    r.press(f + 20, "act")
+    f += 440
+    r.shot(f - 10, "facade-again")
+    r.place(640, 389)
+    f = r.push(f, -1, 0, 600)
+    r.place(0.01 * WIDTH, r.cursor[1])
+    f = r.move(f + 20, 180, 245)
+    r.press(f + 20, "act")
+    f += 440
+    r.shot(f - 10, "hall-front-door")
+    r.place(640, 252)
+    return f
 
 
 def main():

@@ -252,3 +252,21 @@ INSTANTIATE_TEST_SUITE_P(PossessingOrDropping, LevelChangeMidAnimation, ::testin
                          [](const auto& info) { return info.param ? "Dropping" : "Possessing"; });
 
 }  // namespace
+
+TEST(SavedObjectTemplate, ANameThatCouldReachOutsideTheStuffFolderIsRefusedWithALogLine) {
+    eng::test::TestWorld t;
+    for (const char* hostile : {"../ghostie", "a/b", "a\\b", "..", "lamp..", ""}) {
+        SCOPED_TRACE(hostile);
+        t.log.lines.clear();
+        EXPECT_EQ(GameSingleton::SavedObjectTemplate(hostile), nullptr);
+        EXPECT_TRUE(t.log.contains("is refused"));
+    }
+}
+
+TEST_F(SavedObjectsTest, ARecordNamingAHostileTemplateIsNotRestored) {
+    record("../ghostie", kAttic, kAttic);
+    enter(kAttic);
+    EXPECT_TRUE(t.log.contains("\"../ghostie\" is refused"));
+    EXPECT_EQ(t.world.findObjectsOfType<GhostieComponent>().size(), 1u) << "only the room's own ghost";
+    EXPECT_EQ(gs->CurrentLevelName(), kAttic);
+}

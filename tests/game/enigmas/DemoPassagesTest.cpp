@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,17 +46,17 @@ TEST(DemoPassages, EveryPortalLeadsToARoomWithTheMarkerOfItsName) {
         if (e.path().extension() == ".scene" && e.path().stem().string().rfind("0", 0) == 0)
             rooms[e.path().stem().string()] = readScene(e.path())["objects"];
     ASSERT_GE(rooms.size(), 4u);
-    int portals = 0;
+    std::set<std::string> entered;
     for (const auto& [room, objects] : rooms)
         for (const auto& o : objects)
             for (const auto& c : o.value("components", nlohmann::json::array())) {
                 if (c.value("type", "") != "PortalComponent") continue;
-                ++portals;
                 const std::string name = o["name"];
                 SCOPED_TRACE(room + " / " + name);
                 EXPECT_EQ(o.value("tag", ""), "Portal");
                 const std::string next = c.value("nextLevel", "");
                 ASSERT_TRUE(rooms.count(next)) << "leads to \"" << next << "\"";
+                entered.insert(next);
                 // An unlock may rename it after its cursor.
                 std::string arrival = name;
                 const std::string cursor = c.value("cursorName", "");
@@ -66,7 +67,9 @@ TEST(DemoPassages, EveryPortalLeadsToARoomWithTheMarkerOfItsName) {
                 for (const auto& m : rooms[next]) found |= m.value("name", "") == marker;
                 EXPECT_TRUE(found) << "no marker \"" << marker << "\" in " << next;
             }
-    EXPECT_EQ(portals, 6) << "departure <-> hall, hall <-> storeroom, hall <-> staircase";
+    // Every room but the first is the way into by some door.
+    for (const auto& [room, objects] : rooms)
+        if (room != "00_01_depart") EXPECT_TRUE(entered.count(room)) << "no portal leads into " << room;
 }
 
 TEST(DemoPassages, ThePortalsRefusalsAreWrittenInEnglishAndFrench) {
@@ -212,10 +215,15 @@ TEST_F(HallTest, TheBarrierHoldsTheGhostUntilTheLanternIsCarriedInAndTheStaircas
     EXPECT_EQ(t.find("hallBarrier"), nullptr) << "faded out and gone";
     EXPECT_FALSE(freeGhostBlockedAt({17.25f, -1.25f}));
 
-    // The staircase opens once the storeroom's enigma is solved.
+    // The staircase opens once the storeroom's word and the nexus are both
+    // solved, not on the word alone.
     tap("Right");
     EXPECT_FALSE(portal("Right")->firstClick);
     gs->GameDataManager()->UpdateEnigma("01_09_remise_E02");
+    t.frames(1);
+    EXPECT_FALSE(portal("Right")->isActive) << "the nexus is not complete yet";
+    gs->GameDataManager()->UpdateEnigma("01_11_NEXUS_E01");
+    t.frames(1);
     EXPECT_TRUE(portal("Right")->isActive);
     // The demon's first meeting, which holds the portals while it plays, is over.
     gs->GameDataManager()->UpdateCutScene("01_05_cage-escalier_IntroMalphas");

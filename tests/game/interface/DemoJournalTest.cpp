@@ -103,7 +103,7 @@ TEST(DemoJournal, EveryRoomHasTheJournalPanelItsFeatherAndTheTutorialBox) {
         ASSERT_NE(feather, nullptr);
         EXPECT_TRUE(has(*feather, "JournalFeather"));
     }
-    EXPECT_EQ(seen, 4) << "the departure room, the hall, the storeroom and the staircase";
+    EXPECT_EQ(seen, 14) << "the first act's four rooms and the second act's ten";
 }
 
 }  // namespace

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# The cabinet's writing desk (01_38_cabinet-of-curiosities-writer.script) from
+# a save in the cabinet: a stray symbol rubbed out, then the draft's four
+# symbols stamped as it shows them, and the desk's enigma in the saved game
+# the run wrote. Pictures are kept in $VELMOR_SHOTS when it is set.
+set -u
+source "$(dirname "$0")/../lib.sh"
+setup "$@"
+here=$src/tests/e2e/rooms
+name=01_38_cabinet-of-curiosities-writer
+mkdir -p "$tmp/data"
+"$save_tool" build save "$here/$name-save.json" "$tmp/data/USER_saveFile.json" >/dev/null \
+  || { echo "FAIL: the save could not be built"; exit 1; }
+pictures=()
+play "$here/$name.script" "$tmp/data" writer run
+
+grep -q 'Scene "01_38_cabinet-of-curiosities" loaded' "$tmp/run.log" || { echo "FAIL: the cabinet was not reached"; fail=1; }
+opened=$(grep -c 'FindObjectWithName:01_38_cabinet-of-curiosities_Writer' "$tmp/run.log")
+[ "$opened" = 1 ] && echo "ok: the writer opened once" || { echo "FAIL: the writer opened $opened times"; fail=1; }
+enigmas=$("$save_tool" dump "$tmp/data/USER_saveFile.json" | python3 -c "import json,sys; print(json.dumps(json.load(sys.stdin)['enigmas']))")
+case "$enigmas" in
+  *'"01_38_cabinet-of-curiosities_Writer"'*) echo "ok: the saved game holds the writer's enigma" ;;
+  *) echo "FAIL: the saved enigmas are $enigmas"; fail=1 ;;
+esac
+python3 "$src/tests/e2e/png_check.py" "${pictures[@]}" || fail=1
+exit $fail
