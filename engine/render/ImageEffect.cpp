@@ -224,7 +224,7 @@ void CpuImageBlitter::fourTap(ImageTarget srcT, ImageTarget dstT, const std::arr
                     }
                     dst->row(y)[x] = packFloats(sum);
                 }
-        });
+        }, bandRowsFor(dst->width));
         return;
     }
     const int sw = src->width, dw = dst->width;
@@ -245,7 +245,7 @@ void CpuImageBlitter::fourTap(ImageTarget srcT, ImageTarget dstT, const std::arr
                 pixels::sum4(r0, r1, r2, r3, rb, ag, sw);
                 pixels::mean4(rb, ag, dst->row(y), dw);
             }
-        });
+        }, bandRowsFor(sw));
         return;
     }
     // Along y into a row of src's width, then along x, row by row. Between
@@ -316,7 +316,7 @@ void CpuImageBlitter::fourTap(ImageTarget srcT, ImageTarget dstT, const std::arr
                           weight[2], weight[3], out, lo, hi);
             for (int x = std::max(hi, lo); x < dw; ++x) out[x] = applyTaps(col, 1, tx, x);
         }
-    });
+    }, bandRowsFor(sw));
 }
 
 void CpuImageBlitter::blendByMask(ImageTarget blurredT, ImageTarget sharpT, const Texture& maskTex,
@@ -428,7 +428,7 @@ void CpuImageBlitter::blendByMask(ImageTarget blurredT, ImageTarget sharpT, cons
                 else pixels::lerpByMask(out, up, mrow, run.first, run.end);
             }
         }
-    });
+    }, bandRowsFor(w));
 }
 
 ImageEffect::~ImageEffect() {

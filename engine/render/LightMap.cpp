@@ -169,7 +169,7 @@ void LightMap::light(uint32_t* pixels, int stride, const SDL_Rect& area) const {
             for (int y = y0; y < y1; ++y)
                 pixels::scaleFlat(pixels + size_t(area.y + y) * size_t(stride) + area.x, globalF_[0], globalF_[1],
                                   globalF_[2], area.w);
-        }, 16);
+        }, bandRowsFor(area.w));
         return;
     }
     if (lit.x != area.x || lit.y != area.y || lit.w != area.w || lit.h != area.h) {
@@ -185,7 +185,7 @@ void LightMap::light(uint32_t* pixels, int stride, const SDL_Rect& area) const {
                 for (int y = y0; y < y1; ++y)
                     pixels::scaleFlat(pixels + size_t(r.y + y) * size_t(stride) + r.x, globalF_[0], globalF_[1],
                                       globalF_[2], r.w);
-            }, 16);
+            }, bandRowsFor(r.w));
         }
         return;
     }
@@ -219,7 +219,7 @@ void LightMap::light(uint32_t* pixels, int stride, const SDL_Rect& area) const {
             pixels::scaleRows(pixels + size_t(area.y + y) * size_t(stride) + area.x, wide[0] + skip, wide[1] + skip,
                               wide[2] + skip, area.w);
         }
-    }, 16);
+    }, bandRowsFor(area.w));
 }
 
 void LightMap::halfLightPixels(std::vector<uint32_t>& out) const {

@@ -5,6 +5,7 @@
 // asked for it; the workers wait, idle, between passes. Each row is worked
 // by one thread, and a pass must give the same pixels however its rows are
 // shared out (rows write only their own pixels).
+#include <algorithm>
 #include <functional>
 
 namespace eng {
@@ -13,6 +14,11 @@ namespace eng {
 // cover each row once. Small passes (under `minRows` rows a band) stay on
 // the calling thread.
 void forEachRowBand(int rows, const std::function<void(int first, int end)>& band, int minRows = 8);
+
+// The least rows a band of a pass over rows `width` pixels long: bands of
+// a few tens of thousands of pixels, since a smaller one (a few tiles drawn
+// again, a quarter-size picture) costs more to hand out than it saves.
+inline int bandRowsFor(int width) { return std::max(8, (1 << 15) / std::max(width, 1)); }
 
 // Threads that work a pass, the calling one included (1: no workers). Tests
 // set it to compare the pictures of one thread and of several; by default

@@ -79,7 +79,7 @@ void AberrationEffect::renderImage(ImageBlitter& blitter) {
     Picture* copy = blitter.pixels(copyT);
     forEachRowBand(h, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) std::memcpy(copy->row(y), out->row(y), size_t(w) * 4);
-    });
+    }, bandRowsFor(w));
     const bool quarter = blurOn && soft->width * 4 == w;
     forEachRowBand(h, [&](int y0, int y1) {
         std::vector<uint32_t> lines(size_t(w) + (blurOn ? size_t(soft->width) : 0) + 2);
@@ -121,7 +121,7 @@ void AberrationEffect::renderImage(ImageBlitter& blitter) {
                                  vigX_.data(), vy, o, sp.first, sp.end);
             }
         }
-    });
+    }, bandRowsFor(w));
     blitter.release(copyT);
     if (blurOn) blitter.release(blurred);
 }
@@ -223,7 +223,7 @@ void GrainEffect::renderImage(ImageBlitter& blitter) {
                 pixels::grain(row + x0, noise, a0, a1, n);
             }
         }
-    });
+    }, bandRowsFor(img->width));
 }
 
 VELMOR_COMPONENT(AberrationEffect, "AberrationEffect", "ImageEffect") {
