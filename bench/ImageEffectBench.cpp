@@ -4,6 +4,7 @@
 // by none. Each pair runs in one process, on the same room.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light2D.h"
+#include "engine/render/PixelRows.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SortingLayers.h"
@@ -20,10 +22,12 @@
 
 namespace {
 
-enum class Setup { Plain, Effects, Unlit, PointLights };
+enum class Setup { Plain, Effects, Aberration, Grain, Mask, NoLights, Unlit, WhiteAmbient, PointLights };
 
 void hallFrame(benchmark::State& state, Setup setup) {
     eng::Log::setMinLevel(eng::LogLevel::Error);
+    // VELMOR_PIXEL_THREADS=1 times the pixel passes on one thread.
+    if (const char* t = std::getenv("VELMOR_PIXEL_THREADS")) eng::setPixelThreads(std::atoi(t));
     eng::World world;
     world.setHeadless(true);
     std::string error;
@@ -50,15 +54,18 @@ void hallFrame(benchmark::State& state, Setup setup) {
         state.SkipWithError("no main camera");
         return;
     }
-    if (setup == Setup::Effects) {
-        eng::GameObject* c = cam->gameObject();
+    const bool all = setup == Setup::Effects;
+    eng::GameObject* c = cam->gameObject();
+    if (all || setup == Setup::Aberration) {
         auto* a = c->addComponent<eng::AberrationEffect>();
         a->intensity = 0.4f;
         a->chromaticAberration = 1;
         a->axialAberration = 5;
         a->blur = 0.8f;
         a->blurDistance = 5;
-        c->addComponent<eng::GrainEffect>()->intensityMultiplier = 0.4f;
+    }
+    if (all || setup == Setup::Grain) c->addComponent<eng::GrainEffect>()->intensityMultiplier = 0.4f;
+    if (all || setup == Setup::Mask) {
         auto* bm = c->addComponent<BlurMask>();
         bm->blurShader = "blur";
         // A mask white in its outer ring, as a room would give.
@@ -74,10 +81,10 @@ void hallFrame(benchmark::State& state, Setup setup) {
             }
         bm->mask = eng::Texture::fromSurface(std::move(m));
     }
-    if (setup == Setup::Unlit || setup == Setup::PointLights) {
+    if (setup == Setup::Unlit || setup == Setup::PointLights || setup == Setup::WhiteAmbient) {
         auto* g = world.createObject("ambient")->addComponent<eng::Light2D>();
         g->lightType = eng::Light2D::LightType::Global;
-        g->intensity = 0.5f;
+        g->intensity = setup == Setup::WhiteAmbient ? 1.0f : 0.5f;
     }
     if (setup == Setup::PointLights) {
         const eng::Vec3 c = cam->transform()->position();
@@ -98,11 +105,21 @@ void hallFrame(benchmark::State& state, Setup setup) {
 
 void BM_HallNoEffects(benchmark::State& s) { hallFrame(s, Setup::Plain); }
 void BM_HallImageEffects(benchmark::State& s) { hallFrame(s, Setup::Effects); }
+void BM_HallAberrationOnly(benchmark::State& s) { hallFrame(s, Setup::Aberration); }
+void BM_HallGrainOnly(benchmark::State& s) { hallFrame(s, Setup::Grain); }
+void BM_HallBlurMaskOnly(benchmark::State& s) { hallFrame(s, Setup::Mask); }
+void BM_HallNoLights(benchmark::State& s) { hallFrame(s, Setup::NoLights); }
+void BM_HallWhiteAmbient(benchmark::State& s) { hallFrame(s, Setup::WhiteAmbient); }
 void BM_HallUnlit(benchmark::State& s) { hallFrame(s, Setup::Unlit); }
 void BM_HallEightPointLights(benchmark::State& s) { hallFrame(s, Setup::PointLights); }
 
 BENCHMARK(BM_HallNoEffects)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HallImageEffects)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HallAberrationOnly)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HallGrainOnly)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HallBlurMaskOnly)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HallNoLights)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HallWhiteAmbient)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HallUnlit)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HallEightPointLights)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

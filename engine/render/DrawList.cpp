@@ -249,6 +249,32 @@ int DrawList::fillRectF(const SDL_FRect* rect) {
     return 0;
 }
 
+int DrawList::pixels(PixelPass* pass, const SDL_Rect& rect) {
+    if (!pass) return 0;
+    Cmd c;
+    if (!start(c, Kind::Pixels, nullptr)) {
+        // Drawn at once: what SDL still holds goes to the pixels first.
+        SDL_Rect area = rect;
+        SDL_Rect clip;
+        if (SDL_RenderIsClipEnabled(sdl_)) {
+            SDL_RenderGetClipRect(sdl_, &clip);
+            if (!intersect(area, clip, area)) return 0;
+        }
+        SDL_RenderFlush(sdl_);
+        if (area.w > 0 && area.h > 0) pass->run(area);
+        return 0;
+    }
+    // Only the pass says what it does: the renderer's colour and blend
+    // mode at the time do not count.
+    c.blend = SDL_BLENDMODE_NONE;
+    c.r = c.g = c.b = c.a = 0;
+    c.pass = pass;
+    c.bounds = rect;
+    c.exact = true;
+    push(c);
+    return 0;
+}
+
 int DrawList::clear() {
     Cmd c;
     if (!start(c, Kind::Clear, nullptr)) return SDL_RenderClear(sdl_);
@@ -259,6 +285,14 @@ int DrawList::clear() {
 
 int DrawList::run(const Cmd& c, const SDL_Rect* area) {
     SDL_Rect clip;
+    if (c.kind == Kind::Pixels) {
+        // Its bounds are already within its clip and the output.
+        SDL_Rect part = c.bounds;
+        if (area && !intersect(part, *area, part)) return 0;
+        SDL_RenderFlush(sdl_);
+        c.pass->run(part);
+        return 0;
+    }
     if (area) {
         clip = *area;
         if (c.kind != Kind::Clear && c.hasClip && !intersect(clip, c.clip, clip)) return 0;
@@ -288,6 +322,7 @@ int DrawList::run(const Cmd& c, const SDL_Rect* area) {
             // colour written as it is.
             if (area) return SDL_RenderFillRect(sdl_, &clip);
             return SDL_RenderClear(sdl_);
+        case Kind::Pixels: break;  // run above
     }
     return 0;
 }
@@ -379,6 +414,12 @@ void DrawList::finish() {
             for (int tx = tx0; tx <= tx1; ++tx) {
                 uint64_t& t = tiles_[size_t(ty) * size_t(cols_) + size_t(tx)];
                 t = mix(t, c.hash);
+                // A pixel pass says what it does tile by tile.
+                if (c.pass) {
+                    SDL_Rect tile{tx * kTile, ty * kTile, kTile, kTile};
+                    intersect(tile, c.bounds, tile);
+                    t = mix(t, c.pass->tileKey(tile));
+                }
             }
     }
     const int total = tileCount();

@@ -31,6 +31,22 @@
 
 namespace eng {
 
+// A pass of the caller's over the output's pixels in memory (the software
+// renderer's own surface), recorded in the list as a draw call is. Its
+// pixels must depend only on their place and on the pixels below them (it
+// is then exact on any part of the output), and tileKey() must tell when
+// they would differ from the last frame's: equal keys for a tile, equal
+// pixels there.
+class PixelPass {
+public:
+    virtual ~PixelPass() = default;
+    // What the pass does to the pixels of `tile` (output pixels).
+    virtual uint64_t tileKey(const SDL_Rect& tile) const = 0;
+    // Changes the pixels of `area` (within the rectangle it was recorded
+    // with).
+    virtual void run(const SDL_Rect& area) = 0;
+};
+
 class DrawList {
 public:
     explicit DrawList(SDL_Renderer* renderer) : sdl_(renderer) {}
@@ -64,6 +80,9 @@ public:
     int geometry(SDL_Texture* texture, const SDL_Vertex* vertices, int vertexCount, const int* indices,
                  int indexCount);
     int fillRect(const SDL_Rect* rect);
+    // Runs `pass` over `rect` (and the renderer's clip), in its place among
+    // the calls; it is not owned and must last until finish().
+    int pixels(PixelPass* pass, const SDL_Rect& rect);
     int fillRectF(const SDL_FRect* rect);
     int clear();
 
@@ -74,7 +93,7 @@ public:
     bool lastWhole() const { return lastWhole_; }
 
 private:
-    enum class Kind : uint8_t { Copy, CopyEx, Geometry, Fill, Clear };
+    enum class Kind : uint8_t { Copy, CopyEx, Geometry, Fill, Clear, Pixels };
     struct Cmd {
         Kind kind;
         bool exact;    // clipping it to a tile leaves its pixels as they were
@@ -90,6 +109,7 @@ private:
         SDL_Rect clip;
         int firstVertex, vertexCount, firstIndex, indexCount;
         SDL_Rect bounds;  // output pixels it may touch (empty: none)
+        PixelPass* pass;
         uint64_t hash;
     };
     // Takes the state common to every call; false when the call is to go

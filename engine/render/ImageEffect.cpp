@@ -7,6 +7,8 @@
 #include <SDL.h>
 
 #include "engine/core/Log.h"
+#include "engine/render/PixelKernels.h"
+#include "engine/render/PixelRows.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Registry.h"
 
@@ -212,52 +214,109 @@ void CpuImageBlitter::fourTap(ImageTarget srcT, ImageTarget dstT, const std::arr
     float a = 0, b = 0;
     if (!separable(offsets, a, b)) {
         const float sx = float(src->width) / float(dst->width), sy = float(src->height) / float(dst->height);
-        for (int y = 0; y < dst->height; ++y)
-            for (int x = 0; x < dst->width; ++x) {
-                std::array<float, 4> sum{};
-                for (const Vec2& o : offsets) {
-                    const auto s = sampleBilinear(*src, (float(x) + 0.5f) * sx + o.x, (float(y) + 0.5f) * sy + o.y);
-                    for (int c = 0; c < 4; ++c) sum[size_t(c)] += s[size_t(c)] / 4;
-                }
-                dst->row(y)[x] = packFloats(sum);
-            }
-        return;
-    }
-    // The four-times down-sampling with taps at ±1 texel: each tap mixes two
-    // by two pixels, so together they are the mean of a four by four block,
-    // summed here in two lanes a pixel.
-    if (a == 1 && b == 1 && dst->width * 4 <= src->width && dst->height * 4 <= src->height &&
-        (src->width - dst->width * 4) < 4 && (src->height - dst->height * 4) < 4 && src->width == dst->width * 4 &&
-        src->height == dst->height * 4) {
-        for (int y = 0; y < dst->height; ++y) {
-            const uint32_t* r[4] = {src->row(4 * y), src->row(4 * y + 1), src->row(4 * y + 2), src->row(4 * y + 3)};
-            uint32_t* out = dst->row(y);
-            for (int x = 0; x < dst->width; ++x) {
-                uint32_t rb = 0, ag = 0;
-                for (const uint32_t* row : r)
-                    for (int k = 0; k < 4; ++k) {
-                        const uint32_t p = row[4 * x + k];
-                        rb += p & kLanes;
-                        ag += (p >> 8) & kLanes;
+        forEachRowBand(dst->height, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                for (int x = 0; x < dst->width; ++x) {
+                    std::array<float, 4> sum{};
+                    for (const Vec2& o : offsets) {
+                        const auto s = sampleBilinear(*src, (float(x) + 0.5f) * sx + o.x, (float(y) + 0.5f) * sy + o.y);
+                        for (int c = 0; c < 4; ++c) sum[size_t(c)] += s[size_t(c)] / 4;
                     }
-                out[x] = (((rb + 0x00080008u) >> 4) & kLanes) | ((((ag + 0x00080008u) >> 4) & kLanes) << 8);
-            }
-        }
+                    dst->row(y)[x] = packFloats(sum);
+                }
+        }, bandRowsFor(dst->width));
         return;
     }
-    // Along x into a picture of dst's width and src's height, then along y.
-    const Taps tx = twoTapTaps(src->width, dst->width, a);
+    const int sw = src->width, dw = dst->width;
+    // The four-times down-sampling with taps at ±1 texel: each tap mixes two
+    // by two pixels, so together they are the mean of a four by four block.
+    // The four rows are summed first, two lanes a pixel (in loops the
+    // compiler turns into vector code), then each four columns.
+    if (a == 1 && b == 1 && sw == dw * 4 && src->height == dst->height * 4) {
+        forEachRowBand(dst->height, [&](int y0, int y1) {
+            std::vector<uint32_t> rbs(static_cast<size_t>(sw)), ags(static_cast<size_t>(sw));
+            uint32_t* rb = rbs.data();
+            uint32_t* ag = ags.data();
+            for (int y = y0; y < y1; ++y) {
+                const uint32_t* r0 = src->row(4 * y);
+                const uint32_t* r1 = src->row(4 * y + 1);
+                const uint32_t* r2 = src->row(4 * y + 2);
+                const uint32_t* r3 = src->row(4 * y + 3);
+                pixels::sum4(r0, r1, r2, r3, rb, ag, sw);
+                pixels::mean4(rb, ag, dst->row(y), dw);
+            }
+        }, bandRowsFor(sw));
+        return;
+    }
+    // Along y into a row of src's width, then along x, row by row. Between
+    // pictures of one size the taps are the same for every pixel away from
+    // the edges: there they are a short filter of fixed offsets.
+    const Taps tx = twoTapTaps(sw, dw, a);
     const Taps ty = twoTapTaps(src->height, dst->height, b);
-    scratch_.resize(size_t(dst->width) * size_t(src->height));
-    for (int y = 0; y < src->height; ++y) {
-        const uint32_t* in = src->row(y);
-        uint32_t* out = scratch_.data() + size_t(y) * size_t(dst->width);
-        for (int x = 0; x < dst->width; ++x) out[x] = applyTaps(in, 1, tx, x);
+    int mid = dw / 2, lo = dw, hi = 0, n = 0;
+    int offset[8] = {};
+    uint32_t weight[8] = {};
+    if (sw == dw) {
+        n = tx.count[size_t(mid)];
+        const int f = tx.first[size_t(mid)];
+        lo = 0;
+        hi = dw;
+        for (int j = 0; j < n; ++j) {
+            offset[j] = tx.index[size_t(f + j)] - mid;
+            weight[j] = tx.weight[size_t(f + j)];
+            lo = std::max(lo, -offset[j]);
+            hi = std::min(hi, dw - offset[j]);
+        }
+        // Pixels whose taps are not those of the middle one (clamped at an
+        // edge, or rounded otherwise) take the table.
+        while (lo < hi) {
+            bool same = tx.count[size_t(lo)] == n;
+            for (int j = 0; same && j < n; ++j)
+                same = tx.index[size_t(tx.first[size_t(lo)] + j)] - lo == offset[j] &&
+                       tx.weight[size_t(tx.first[size_t(lo)] + j)] == weight[j];
+            if (same) break;
+            ++lo;
+        }
+        while (hi > lo) {
+            const int i = hi - 1;
+            bool same = tx.count[size_t(i)] == n;
+            for (int j = 0; same && j < n; ++j)
+                same = tx.index[size_t(tx.first[size_t(i)] + j)] - i == offset[j] &&
+                       tx.weight[size_t(tx.first[size_t(i)] + j)] == weight[j];
+            if (same) break;
+            --hi;
+        }
+        if (hi < lo) hi = lo;
+    } else {
+        lo = hi = dw;
     }
-    for (int y = 0; y < dst->height; ++y) {
-        uint32_t* out = dst->row(y);
-        for (int x = 0; x < dst->width; ++x) out[x] = applyTaps(scratch_.data() + x, dst->width, ty, y);
+    // Up to four taps in the middle, the others weighing nothing.
+    const bool fixed = n >= 1 && n <= 4;
+    for (int j = n; j < 4; ++j) {
+        offset[j] = offset[0];
+        weight[j] = 0;
     }
+    if (!fixed) lo = hi = dw;
+    forEachRowBand(dst->height, [&](int y0, int y1) {
+        std::vector<uint32_t> sums(static_cast<size_t>(sw) * 2), line(static_cast<size_t>(sw));
+        uint32_t* rbs = sums.data();
+        uint32_t* ags = rbs + sw;
+        uint32_t* col = line.data();
+        for (int y = y0; y < y1; ++y) {
+            const int f = ty.first[size_t(y)], cnt = ty.count[size_t(y)];
+            // Two lanes a pixel: the weights add up to 256, so neither lane
+            // carries into the other.
+            std::fill(rbs, rbs + 2 * sw, 0u);
+            for (int j = 0; j < cnt; ++j)
+                pixels::accumulate(src->row(ty.index[size_t(f + j)]), ty.weight[size_t(f + j)], rbs, ags, sw);
+            pixels::packSums(rbs, ags, col, sw);
+            uint32_t* out = dst->row(y);
+            for (int x = 0; x < lo; ++x) out[x] = applyTaps(col, 1, tx, x);
+            pixels::taps4(col + offset[0], col + offset[1], col + offset[2], col + offset[3], weight[0], weight[1],
+                          weight[2], weight[3], out, lo, hi);
+            for (int x = std::max(hi, lo); x < dw; ++x) out[x] = applyTaps(col, 1, tx, x);
+        }
+    }, bandRowsFor(sw));
 }
 
 void CpuImageBlitter::blendByMask(ImageTarget blurredT, ImageTarget sharpT, const Texture& maskTex,
@@ -269,7 +328,9 @@ void CpuImageBlitter::blendByMask(ImageTarget blurredT, ImageTarget sharpT, cons
     if (!blurred || !sharp || !dst || !ms || blurred == dst) return;
     const int w = dst->width, h = dst->height;
     // The mask at dst's size, made again only when the mask or the size
-    // changes (the grey level times the alpha, RGBA32 bytes).
+    // changes (the grey level times the alpha, RGBA32 bytes), and for each
+    // row its runs: where it is 0 the sharp picture stands, where it is 255
+    // the blurred one, and only in between are the two mixed.
     if (maskFor_ != &maskTex || maskSerial_ != maskTex.serial() || maskVersion_ != maskTex.version() || maskW_ != w ||
         maskH_ != h) {
         maskFor_ = &maskTex;
@@ -293,47 +354,81 @@ void CpuImageBlitter::blendByMask(ImageTarget blurredT, ImageTarget sharpT, cons
                 const auto s = sampleBilinear(m, (float(x) + 0.5f) * sx, (float(y) + 0.5f) * sy);
                 mask_[size_t(y) * size_t(w) + size_t(x)] = uint8_t(std::clamp(std::lround(s[3]), 0l, 255l));
             }
+        maskRuns_.clear();
+        maskRowStart_.assign(size_t(h) + 1, 0);
+        for (int y = 0; y < h; ++y) {
+            maskRowStart_[size_t(y)] = int(maskRuns_.size());
+            const uint8_t* mrow = mask_.data() + size_t(y) * size_t(w);
+            for (int x = 0; x < w;) {
+                const int kind = mrow[x] == 0 ? 0 : mrow[x] == 255 ? 2 : 1;
+                int end = x + 1;
+                while (end < w && (mrow[end] == 0 ? 0 : mrow[end] == 255 ? 2 : 1) == kind) ++end;
+                if (kind != 0) maskRuns_.push_back({x, end, kind == 2});
+                x = end;
+            }
+        }
+        maskRowStart_[size_t(h)] = int(maskRuns_.size());
     }
-    // Where each dst pixel falls in the blurred picture: two columns, two
-    // rows and the weights of the second (0..256).
+    // Where each dst pixel falls in the blurred picture: two columns and
+    // the weight of the second (0..256).
     const float bx = float(blurred->width) / float(w), by = float(blurred->height) / float(h);
-    std::vector<int> cx0(static_cast<size_t>(w)), cx1(static_cast<size_t>(w));
-    std::vector<uint32_t> cfx(static_cast<size_t>(w));
+    cx0_.resize(size_t(w));
+    cx1_.resize(size_t(w));
+    cfx_.resize(size_t(w));
     for (int x = 0; x < w; ++x) {
         const float p = (float(x) + 0.5f) * bx - 0.5f;
         const float f0 = std::floor(p);
-        cx0[size_t(x)] = std::clamp(int(f0), 0, blurred->width - 1);
-        cx1[size_t(x)] = std::clamp(int(f0) + 1, 0, blurred->width - 1);
-        cfx[size_t(x)] = uint32_t(std::lround((p - f0) * 256));
+        cx0_[size_t(x)] = std::clamp(int(f0), 0, blurred->width - 1);
+        cx1_[size_t(x)] = std::clamp(int(f0) + 1, 0, blurred->width - 1);
+        cfx_[size_t(x)] = uint32_t(std::lround((p - f0) * 256));
     }
     const bool sameSize = sharp->width == w && sharp->height == h;
-    for (int y = 0; y < h; ++y) {
-        const float p = (float(y) + 0.5f) * by - 0.5f;
-        const float f0 = std::floor(p);
-        const uint32_t* r0 = blurred->row(std::clamp(int(f0), 0, blurred->height - 1));
-        const uint32_t* r1 = blurred->row(std::clamp(int(f0) + 1, 0, blurred->height - 1));
-        const uint32_t fy = uint32_t(std::lround((p - f0) * 256));
-        const uint8_t* mrow = mask_.data() + size_t(y) * size_t(w);
-        uint32_t* out = dst->row(y);
-        for (int x = 0; x < w; ++x) {
-            const uint32_t m = mrow[x];
-            uint32_t s;
-            if (sameSize) {
-                s = sharp->row(y)[x];
+    const bool inPlace = sharp == dst;
+    forEachRowBand(h, [&](int y0, int y1) {
+        // The two blurred rows mixed once per row, then along the row.
+        const int bw = blurred->width;
+        const bool quarter = bw * 4 == w;
+        std::vector<uint32_t> lines(size_t(bw) + 2 + size_t(w));
+        uint32_t* mixed = lines.data() + 1;
+        uint32_t* up = mixed + bw + 1;
+        for (int y = y0; y < y1; ++y) {
+            uint32_t* out = dst->row(y);
+            const int r0 = maskRowStart_[size_t(y)], r1 = maskRowStart_[size_t(y) + 1];
+            if (!sameSize || !inPlace) {
+                for (int x = 0; x < w; ++x)
+                    out[x] = sameSize ? sharp->row(y)[x]
+                                      : packFloats(sampleBilinear(*sharp, (float(x) + 0.5f) * float(sharp->width) / float(w),
+                                                                  (float(y) + 0.5f) * float(sharp->height) / float(h)));
+            }
+            if (r0 == r1) continue;
+            const float p = (float(y) + 0.5f) * by - 0.5f;
+            const float f0 = std::floor(p);
+            const uint32_t* b0 = blurred->row(std::clamp(int(f0), 0, blurred->height - 1));
+            const uint32_t* b1 = blurred->row(std::clamp(int(f0) + 1, 0, blurred->height - 1));
+            const uint32_t fy = uint32_t(std::lround((p - f0) * 256));
+            pixels::lerpRows(b0, b1, fy, mixed, bw);
+            // The blurred row stretched to the picture's width, between the
+            // first and the last pixel the row's runs need: at a quarter of
+            // it, a fixed pattern; else through the tables.
+            if (quarter) {
+                mixed[-1] = mixed[0];
+                mixed[bw] = mixed[bw - 1];
+                const int k0 = maskRuns_[size_t(r0)].first / 4, k1 = (maskRuns_[size_t(r1 - 1)].end + 3) / 4;
+                pixels::stretch4(mixed + k0, up + 4 * k0, k1 - k0);
             } else {
-                s = packFloats(sampleBilinear(*sharp, (float(x) + 0.5f) * float(sharp->width) / float(w),
-                                              (float(y) + 0.5f) * float(sharp->height) / float(h)));
+                const int* c0 = cx0_.data();
+                const int* c1 = cx1_.data();
+                const uint32_t* cf = cfx_.data();
+                for (int x = 0; x < w; ++x) up[x] = lerpPixel(mixed[c0[x]], mixed[c1[x]], cf[x]);
             }
-            if (m == 0) {
-                out[x] = s;
-                continue;
+            const uint8_t* mrow = mask_.data() + size_t(y) * size_t(w);
+            for (int r = r0; r < r1; ++r) {
+                const MaskRun run = maskRuns_[size_t(r)];
+                if (run.full) std::memcpy(out + run.first, up + run.first, size_t(run.end - run.first) * 4);
+                else pixels::lerpByMask(out, up, mrow, run.first, run.end);
             }
-            const uint32_t top = lerpPixel(r0[cx0[size_t(x)]], r0[cx1[size_t(x)]], cfx[size_t(x)]);
-            const uint32_t bottom = lerpPixel(r1[cx0[size_t(x)]], r1[cx1[size_t(x)]], cfx[size_t(x)]);
-            const uint32_t blur = lerpPixel(top, bottom, fy);
-            out[x] = lerpPixel(s, blur, m + (m >> 7));
         }
-    }
+    }, bandRowsFor(w));
 }
 
 ImageEffect::~ImageEffect() {

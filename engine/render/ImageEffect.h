@@ -106,7 +106,15 @@ private:
     uint64_t maskSerial_ = 0, maskVersion_ = 0;
     int maskW_ = 0, maskH_ = 0;
     std::vector<uint8_t> mask_;
-    std::vector<uint32_t> scratch_;
+    // The runs of each row where the mask is not 0 (full: 255 throughout).
+    struct MaskRun {
+        int first, end;
+        bool full;
+    };
+    std::vector<MaskRun> maskRuns_;
+    std::vector<int> maskRowStart_;
+    std::vector<int> cx0_, cx1_;
+    std::vector<uint32_t> cfx_;
 };
 
 // Base of the effects on a camera's object.

@@ -13,6 +13,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/Light2D.h"
+#include "engine/render/LightMap.h"
 #include "engine/render/ScreenOverlay.h"
 #include "engine/render/SortingLayers.h"
 #include "engine/scene/GameObject.h"
@@ -68,7 +69,6 @@ RenderSystem::RenderSystem(World& world, std::unique_ptr<RenderBackend> backend)
 RenderSystem::~RenderSystem() {
     world_.removeSystem(this);
     if (lightMap_) SDL_DestroyTexture(lightMap_);
-    if (falloff_) SDL_DestroyTexture(falloff_);
     if (effectsOut_) SDL_DestroyTexture(effectsOut_);
     // Device textures go before the renderer that made them.
     textures_.reset();
@@ -116,6 +116,7 @@ void RenderSystem::draw() {
     syncScreen(w, h);
     textures_->purge();
     drawn_ = 0;
+    lightPassesUsed_ = 0;
     if (backend_->pixelsLost()) list_->invalidate();
     list_->begin(w, h, software_ && partial_);
 
@@ -293,88 +294,92 @@ void RenderSystem::multiplyFill(const SDL_Rect& clip, Vec3 light) {
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
 }
 
+namespace {
+
+// The light map run over the software renderer's own pixels, as one of the
+// frame's calls (so the partial redraw lights again only what it draws
+// again, and follows each light's reach tile by tile).
+class LightPass : public PixelPass {
+public:
+    LightMap map;
+    SDL_Surface* surface = nullptr;
+
+    uint64_t tileKey(const SDL_Rect& tile) const override { return map.tileKey(tile); }
+    void run(const SDL_Rect& area) override {
+        map.light(static_cast<uint32_t*>(surface->pixels), surface->pitch / 4, area);
+    }
+};
+
+}  // namespace
+
 void RenderSystem::applyLights(const CameraView& view, const SDL_Rect& clip, SDL_Texture* target) {
     SDL_Renderer* r = backend_->renderer();
     const Vec3 global = Light2D::globalLight(world_);
-    // Point lights the view can see.
+    // Point lights the view can see, in output pixels.
     const float ex = view.halfWidth * std::fabs(view.right.x) + view.halfHeight * std::fabs(view.up.x);
     const float ey = view.halfWidth * std::fabs(view.right.y) + view.halfHeight * std::fabs(view.up.y);
-    bool points = false;
+    const float sx = view.pixelRect.width / (2 * view.halfWidth), sy = view.pixelRect.height / (2 * view.halfHeight);
+    spots_.clear();
     for (Light2D* l : Light2D::enabledLights()) {
         if (l->gameObject()->world() != &world_ || l->lightType != Light2D::LightType::Point) continue;
         if (!(l->intensity > 0) || !(l->radius > 0)) continue;
         const Vec3 p = l->transform()->position();
         if (std::fabs(p.x - view.position.x) > ex + l->radius || std::fabs(p.y - view.position.y) > ey + l->radius)
             continue;
-        points = true;
-        break;
+        const Vec2 at = view.toOutput(p);
+        const float i = l->intensity;
+        spots_.push_back({at.x, at.y, l->radius * sx, l->radius * sy, {l->color.r * i, l->color.g * i, l->color.b * i}});
     }
-    if (!points) {
+
+    // The software renderer's pixels are lit where they are, as one of the
+    // frame's calls.
+    SDL_Surface* s = target ? nullptr : backend_->pixelSurface();
+    const bool direct = s && !SDL_MUSTLOCK(s) && s->pixels &&
+                        (s->format->format == SDL_PIXELFORMAT_ARGB8888 || s->format->format == SDL_PIXELFORMAT_RGB888) &&
+                        clip.x >= 0 && clip.y >= 0 && clip.x + clip.w <= s->w && clip.y + clip.h <= s->h;
+    if (direct) {
+        if (lightPasses_.size() <= lightPassesUsed_) lightPasses_.push_back(std::make_unique<LightPass>());
+        auto& pass = static_cast<LightPass&>(*lightPasses_[lightPassesUsed_]);
+        pass.map.build(clip, global, spots_);
+        // An all-white light with no point light leaves the picture as it is.
+        if (pass.map.plain()) return;
+        ++lightPassesUsed_;
+        pass.surface = s;
+        list_->pixels(&pass, clip);
+        return;
+    }
+
+    // Other renderers: without point lights, a fill that multiplies; with
+    // them, the same map drawn as a picture stretched over the camera's.
+    if (spots_.empty()) {
         const float m = Light2D::kMaxLight;
         multiplyFill(clip, {std::min(global.x, m), std::min(global.y, m), std::min(global.z, m)});
         return;
     }
-
-    // The light map is drawn into while the frame is drawn, and one map
-    // serves every camera: the frame is drawn as it goes from here on.
+    // The map is a picture that changes every frame: the frame is drawn as
+    // it goes from here on.
     list_->stopRecording();
-    // The light map holds half the light, so that it can brighten up to
-    // twice; it is drawn at half the size of the picture (light is smooth).
-    const int mw = std::max(1, clip.w / 2), mh = std::max(1, clip.h / 2);
+    textureMap_.build(clip, global, spots_);
+    const int mw = textureMap_.width(), mh = textureMap_.height();
     if (!lightMap_ || lightMapW_ < mw || lightMapH_ < mh) {
         if (lightMap_) SDL_DestroyTexture(lightMap_);
         lightMapW_ = std::max(mw, lightMapW_);
         lightMapH_ = std::max(mh, lightMapH_);
-        lightMap_ = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, lightMapW_, lightMapH_);
+        lightMap_ = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, lightMapW_, lightMapH_);
         if (lightMap_) SDL_SetTextureScaleMode(lightMap_, SDL_ScaleModeLinear);
     }
-    if (!falloff_) {
-        constexpr int n = 64;
-        SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, n, n, 32, SDL_PIXELFORMAT_ARGB8888));
-        if (s) {
-            for (int y = 0; y < n; ++y)
-                for (int x = 0; x < n; ++x) {
-                    const float dx = (float(x) + 0.5f) / n * 2 - 1, dy = (float(y) + 0.5f) / n * 2 - 1;
-                    const Uint8 v = Color::to8(Light2D::falloff(std::sqrt(dx * dx + dy * dy), 1));
-                    const Uint32 px = SDL_MapRGBA(s->format, v, v, v, 255);
-                    std::memcpy(static_cast<Uint8*>(s->pixels) + y * s->pitch + x * 4, &px, 4);
-                }
-            falloff_ = SDL_CreateTextureFromSurface(r, s.get());
-            if (falloff_) SDL_SetTextureBlendMode(falloff_, SDL_BLENDMODE_ADD);
-        }
-    }
-    if (!lightMap_ || !falloff_ || SDL_SetRenderTarget(r, lightMap_) != 0) {
+    const SDL_Rect area{0, 0, mw, mh};
+    textureMap_.halfLightPixels(mapPixels_);
+    if (!lightMap_ || SDL_UpdateTexture(lightMap_, &area, mapPixels_.data(), mw * 4) != 0) {
         // Without a light map the global light still applies.
         logWarning("Render: no light map (", SDL_GetError(), "); point lights are not drawn");
-        SDL_SetRenderTarget(r, target);
-        SDL_RenderSetClipRect(r, &clip);
         multiplyFill(clip, {std::min(global.x, 2.0f), std::min(global.y, 2.0f), std::min(global.z, 2.0f)});
         return;
     }
-    SDL_Rect area{0, 0, mw, mh};
-    SDL_RenderSetClipRect(r, &area);
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(r, Color::to8(global.x / 2), Color::to8(global.y / 2), Color::to8(global.z / 2), 255);
-    SDL_RenderFillRect(r, &area);
-    // Map pixels per world unit, and where the view's centre falls.
-    const float sx = float(mw) / (2 * view.halfWidth), sy = float(mh) / (2 * view.halfHeight);
-    for (Light2D* l : Light2D::enabledLights()) {
-        if (l->gameObject()->world() != &world_ || l->lightType != Light2D::LightType::Point) continue;
-        if (!(l->intensity > 0) || !(l->radius > 0)) continue;
-        const Vec3 d = l->transform()->position() - view.position;
-        const float cx = float(mw) / 2 + Vec3::dot(d, view.right) * sx;
-        const float cy = float(mh) / 2 - Vec3::dot(d, view.up) * sy;
-        const SDL_FRect dst{cx - l->radius * sx, cy - l->radius * sy, 2 * l->radius * sx, 2 * l->radius * sy};
-        if (dst.x > float(mw) || dst.y > float(mh) || dst.x + dst.w < 0 || dst.y + dst.h < 0) continue;
-        const float half = std::max(0.0f, l->intensity) / 2;
-        SDL_SetTextureColorMod(falloff_, Color::to8(l->color.r * half), Color::to8(l->color.g * half),
-                               Color::to8(l->color.b * half));
-        SDL_RenderCopyF(r, falloff_, nullptr, &dst);
-    }
-    SDL_SetRenderTarget(r, target);
-    SDL_RenderSetClipRect(r, &clip);
+    // Each texel over its cell of pixels, its centre on theirs.
+    const SDL_Rect dst{clip.x, clip.y, mw * textureMap_.cell(), mh * textureMap_.cell()};
     SDL_SetTextureBlendMode(lightMap_, SDL_BLENDMODE_MUL);
-    list_->copy(lightMap_, &area, &clip);
+    list_->copy(lightMap_, &area, &dst);
     // The map held half the light.
     multiplyFill(clip, {2, 2, 2});
 }

@@ -17,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/DrawList.h"
 #include "engine/render/ImageEffect.h"
+#include "engine/render/LightMap.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/render/TextureCache.h"
@@ -125,11 +127,16 @@ private:
     std::vector<Item> items_;  // reused from frame to frame
     std::vector<Camera*> cams_;  // likewise
 
-    // The lighting's own textures, made when first needed: the light map
-    // (half the size of what it lights) and the falloff of a point light.
+    // The lighting: this frame's point lights, the passes that light the
+    // software renderer's pixels (kept until the frame is drawn, reused
+    // from frame to frame), and for other renderers the map as a picture.
+    std::vector<LightMap::Spot> spots_;
+    std::vector<std::unique_ptr<PixelPass>> lightPasses_;
+    size_t lightPassesUsed_ = 0;
+    LightMap textureMap_;
+    std::vector<uint32_t> mapPixels_;
     SDL_Texture* lightMap_ = nullptr;
     int lightMapW_ = 0, lightMapH_ = 0;
-    SDL_Texture* falloff_ = nullptr;
 
     // The image effects' passes, and the picture drawn back where the
     // renderer's pixels cannot be reached in place.

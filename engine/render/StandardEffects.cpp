@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/render/PixelKernels.h"
+#include "engine/render/PixelRows.h"
 #include "engine/scene/Registry.h"
 
 namespace eng {
@@ -34,10 +36,10 @@ constexpr int kTile = 256;
 }  // namespace
 
 void AberrationEffect::renderImage(ImageBlitter& blitter) {
-    const float fringe = std::max(0.0f, chromaticAberration) + std::max(0.0f, axialAberration);
+    const float chroma = std::max(0.0f, chromaticAberration), axial = std::max(0.0f, axialAberration);
     const bool blurOn = blur > 0 && blurDistance > 0;
     const bool vignette = intensity > 0;
-    if (fringe < 0.5f && !blurOn && !vignette) return;
+    if (chroma + axial < 0.5f && !blurOn && !vignette) return;
     const ImageTarget src = blitter.source();
     const int w = src.width, h = src.height;
 
@@ -58,28 +60,91 @@ void AberrationEffect::renderImage(ImageBlitter& blitter) {
         if (blurOn) blitter.release(blurred);
         return;
     }
-    // The fringes read the picture as it was.
-    const ImageTarget copyT = blitter.acquire(w, h);
-    Picture* copy = blitter.pixels(copyT);
-    for (int y = 0; y < h; ++y) std::memcpy(copy->row(y), out->row(y), size_t(w) * 4);
 
     // Every term is a sum of one of x and one of y, so tables per column
-    // and per row hold them.
+    // and per row hold them, made again only when the size or a strength
+    // changes.
+    const float key[6] = {intensity, chroma, axial, std::clamp(blur, 0.0f, 1.0f), float(blurOn ? soft->width : 0),
+                          float(blurOn ? soft->height : 0)};
+    if (w != tableW_ || h != tableH_ || std::memcmp(key, tableKey_, sizeof key) != 0) {
+        tableW_ = w;
+        tableH_ = h;
+        std::memcpy(tableKey_, key, sizeof key);
+        buildTables(w, h, blurOn ? soft->width : 0, blurOn ? soft->height : 0);
+    }
+
+    // The fringes read the picture as it was: a copy first, every row of it,
+    // before any row is changed.
+    const ImageTarget copyT = blitter.acquire(w, h);
+    Picture* copy = blitter.pixels(copyT);
+    forEachRowBand(h, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) std::memcpy(copy->row(y), out->row(y), size_t(w) * 4);
+    }, bandRowsFor(w));
+    const bool quarter = blurOn && soft->width * 4 == w;
+    forEachRowBand(h, [&](int y0, int y1) {
+        std::vector<uint32_t> lines(size_t(w) + (blurOn ? size_t(soft->width) : 0) + 2);
+        uint32_t* up = lines.data();
+        uint32_t* mixed = up + w + 1;
+        for (int y = y0; y < y1; ++y) {
+            const uint32_t* red = copy->row(rowR_[size_t(y)]);
+            const uint32_t* green = copy->row(y);
+            const uint32_t* blue = copy->row(rowB_[size_t(y)]);
+            uint32_t* o = out->row(y);
+            const int vy = vigY_[size_t(y)], by = blurY_[size_t(y)];
+            // Rows through the middle leave their middle columns as they are.
+            const bool still = rowR_[size_t(y)] == y && rowB_[size_t(y)] == y && vy == 0 && by == 0;
+            const bool blurRow = blurOn && (by > 0 || blurredCols_);
+            if (blurRow) {
+                // The blurred picture's two rows mixed, then stretched along
+                // the row to the picture's width.
+                const float p = (float(y) + 0.5f) * float(soft->height) / float(h) - 0.5f, f0 = std::floor(p);
+                const uint32_t* s0 = soft->row(std::clamp(int(f0), 0, soft->height - 1));
+                const uint32_t* s1 = soft->row(std::clamp(int(f0) + 1, 0, soft->height - 1));
+                const uint32_t fy = uint32_t(std::lround((p - f0) * 256));
+                const int sw = soft->width;
+                pixels::lerpRows(s0, s1, fy, mixed, sw);
+                if (quarter) {
+                    // Four pixels a texel, each at its fixed share of the
+                    // texels either side (the edges clamped).
+                    mixed[-1] = mixed[0];
+                    mixed[sw] = mixed[sw - 1];
+                    pixels::stretch4(mixed, up, sw);
+                } else {
+                    for (int x = 0; x < w; ++x) up[x] = lerpPixel(mixed[bx0_[size_t(x)]], mixed[bx1_[size_t(x)]], bfx_[size_t(x)]);
+                }
+            }
+            // Runs of columns with the same fringe offsets, so that each
+            // inner loop reads its pixels in order.
+            for (const Span& sp : spans_) {
+                if (still && sp.still) continue;
+                pixels::aberrate(red + sp.dr, green, blue + sp.db, blurRow ? up : nullptr, blurX_.data(), by,
+                                 vigX_.data(), vy, o, sp.first, sp.end);
+            }
+        }
+    }, bandRowsFor(w));
+    blitter.release(copyT);
+    if (blurOn) blitter.release(blurred);
+}
+
+void AberrationEffect::buildTables(int w, int h, int softW, int softH) {
+    const float chroma = tableKey_[1], axial = tableKey_[2], strength = tableKey_[0], blurShare = tableKey_[3];
+    (void)softH;
     auto shift = [&](int i, int n, float sign) {
         const float a = axis(i, n);
-        const float d = a * (std::max(0.0f, chromaticAberration) + std::max(0.0f, axialAberration) * std::fabs(a));
+        const float d = a * (chroma + axial * std::fabs(a));
         return std::clamp(int(std::lround(float(i) + sign * d)), 0, n - 1);
     };
-    colR_.resize(size_t(w));
-    colB_.resize(size_t(w));
+    std::vector<int> colR(static_cast<size_t>(w)), colB(static_cast<size_t>(w));
     vigX_.resize(size_t(w));
     blurX_.resize(size_t(w));
+    blurredCols_ = false;
     for (int x = 0; x < w; ++x) {
-        colR_[size_t(x)] = shift(x, w, -1);
-        colB_[size_t(x)] = shift(x, w, 1);
+        colR[size_t(x)] = shift(x, w, -1);
+        colB[size_t(x)] = shift(x, w, 1);
         const float a = axis(x, w);
-        vigX_[size_t(x)] = 256 - int(std::lround(128 * std::max(0.0f, intensity) * a * a));
-        blurX_[size_t(x)] = int(std::lround(128 * std::clamp(blur, 0.0f, 1.0f) * a * a));
+        vigX_[size_t(x)] = 256 - int(std::lround(128 * std::max(0.0f, strength) * a * a));
+        blurX_[size_t(x)] = softW > 0 ? int(std::lround(128 * blurShare * a * a)) : 0;
+        blurredCols_ = blurredCols_ || blurX_[size_t(x)] > 0;
     }
     rowR_.resize(size_t(h));
     rowB_.resize(size_t(h));
@@ -89,53 +154,34 @@ void AberrationEffect::renderImage(ImageBlitter& blitter) {
         rowR_[size_t(y)] = shift(y, h, -1);
         rowB_[size_t(y)] = shift(y, h, 1);
         const float a = axis(y, h);
-        vigY_[size_t(y)] = -int(std::lround(128 * std::max(0.0f, intensity) * a * a));
-        blurY_[size_t(y)] = int(std::lround(128 * std::clamp(blur, 0.0f, 1.0f) * a * a));
+        vigY_[size_t(y)] = -int(std::lround(128 * std::max(0.0f, strength) * a * a));
+        blurY_[size_t(y)] = softH > 0 ? int(std::lround(128 * blurShare * a * a)) : 0;
     }
-    if (blurOn) {
-        const float bx = float(soft->width) / float(w);
+    // Runs of columns whose fringes come from a fixed offset; a run is
+    // still where nothing changes its columns (no offset, no weight).
+    spans_.clear();
+    for (int x = 0; x < w;) {
+        const int dr = colR[size_t(x)] - x, db = colB[size_t(x)] - x;
+        const bool still = dr == 0 && db == 0 && vigX_[size_t(x)] == 256 && blurX_[size_t(x)] == 0;
+        int end = x + 1;
+        while (end < w && colR[size_t(end)] - end == dr && colB[size_t(end)] - end == db &&
+               (vigX_[size_t(end)] == 256 && blurX_[size_t(end)] == 0) == still)
+            ++end;
+        spans_.push_back({x, end, dr, db, still});
+        x = end;
+    }
+    if (softW > 0) {
+        const float bx = float(softW) / float(w);
         bx0_.resize(size_t(w));
         bx1_.resize(size_t(w));
         bfx_.resize(size_t(w));
         for (int x = 0; x < w; ++x) {
             const float p = (float(x) + 0.5f) * bx - 0.5f, f0 = std::floor(p);
-            bx0_[size_t(x)] = std::clamp(int(f0), 0, soft->width - 1);
-            bx1_[size_t(x)] = std::clamp(int(f0) + 1, 0, soft->width - 1);
+            bx0_[size_t(x)] = std::clamp(int(f0), 0, softW - 1);
+            bx1_[size_t(x)] = std::clamp(int(f0) + 1, 0, softW - 1);
             bfx_[size_t(x)] = uint32_t(std::lround((p - f0) * 256));
         }
     }
-
-    for (int y = 0; y < h; ++y) {
-        const uint32_t* red = copy->row(rowR_[size_t(y)]);
-        const uint32_t* green = copy->row(y);
-        const uint32_t* blue = copy->row(rowB_[size_t(y)]);
-        uint32_t* o = out->row(y);
-        const int vy = vigY_[size_t(y)], by = blurY_[size_t(y)];
-        const uint32_t *s0 = nullptr, *s1 = nullptr;
-        uint32_t fy = 0;
-        if (blurOn) {
-            const float p = (float(y) + 0.5f) * float(soft->height) / float(h) - 0.5f, f0 = std::floor(p);
-            s0 = soft->row(std::clamp(int(f0), 0, soft->height - 1));
-            s1 = soft->row(std::clamp(int(f0) + 1, 0, soft->height - 1));
-            fy = uint32_t(std::lround((p - f0) * 256));
-        }
-        for (int x = 0; x < w; ++x) {
-            uint32_t p = 0xFF000000u | (red[colR_[size_t(x)]] & 0x00FF0000u) | (green[x] & 0x0000FF00u) |
-                         (blue[colB_[size_t(x)]] & 0x000000FFu);
-            if (blurOn) {
-                const int wb = std::min(blurX_[size_t(x)] + by, 256);
-                if (wb > 0) {
-                    const uint32_t top = lerpPixel(s0[bx0_[size_t(x)]], s0[bx1_[size_t(x)]], bfx_[size_t(x)]);
-                    const uint32_t bottom = lerpPixel(s1[bx0_[size_t(x)]], s1[bx1_[size_t(x)]], bfx_[size_t(x)]);
-                    p = lerpPixel(p, lerpPixel(top, bottom, fy), uint32_t(wb));
-                }
-            }
-            if (vignette) p = scalePixel(p, uint32_t(std::max(vigX_[size_t(x)] + vy, 0)));
-            o[x] = p;
-        }
-    }
-    blitter.release(copyT);
-    if (blurOn) blitter.release(blurred);
 }
 
 void GrainEffect::renderImage(ImageBlitter& blitter) {
@@ -145,34 +191,39 @@ void GrainEffect::renderImage(ImageBlitter& blitter) {
     if (!img) return;
     if (tile_.empty()) {
         // A fixed pattern, moved to a new place each frame: the same run
-        // gives the same pictures.
-        tile_.resize(size_t(kTile) * kTile);
+        // gives the same pictures. Kept twice as wide, so that a row of it
+        // read from any offset runs on without wrapping.
+        std::vector<int16_t> base(size_t(kTile) * kTile);
         uint32_t s = 0x9E3779B9u;
-        for (auto& v : tile_) {
+        for (auto& v : base) {
             s ^= s << 13;
             s ^= s >> 17;
             s ^= s << 5;
-            v = int8_t(int(s >> 24) - 128);
+            v = int16_t(int(s >> 24) - 128);
         }
+        tile_.resize(size_t(kTile) * kTile * 2);
+        for (int y = 0; y < kTile; ++y)
+            for (int x = 0; x < 2 * kTile; ++x)
+                tile_[size_t(y) * 2 * kTile + size_t(x)] = base[size_t(y) * kTile + size_t(x & (kTile - 1))];
     }
-    uint32_t h = ++frame_ * 2654435761u;
-    const int ox = int(h >> 8) & (kTile - 1), oy = int(h >> 20) & (kTile - 1);
+    uint32_t hsh = ++frame_ * 2654435761u;
+    const int ox = int(hsh >> 8) & (kTile - 1), oy = int(hsh >> 20) & (kTile - 1);
     // The grain's amplitude at black and its growth towards white, in 1/256.
     const int a0 = int(std::lround(256 * k * std::max(0.0f, blackIntensity)));
     const int a1 = int(std::lround(256 * k * std::max(0.0f, whiteIntensity))) - a0;
-    for (int y = 0; y < img->height; ++y) {
-        uint32_t* row = img->row(y);
-        const int8_t* noise = tile_.data() + size_t((y + oy) & (kTile - 1)) * kTile;
-        for (int x = 0; x < img->width; ++x) {
-            const uint32_t p = row[x];
-            const int r = int((p >> 16) & 0xFF), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
-            const int lum = (r * 77 + g * 150 + b * 29) >> 8;
-            const int amp = a0 + ((a1 * lum) >> 8);
-            const int d = (int(noise[(x + ox) & (kTile - 1)]) * amp) >> 8;
-            row[x] = (p & 0xFF000000u) | uint32_t(std::clamp(r + d, 0, 255)) << 16 |
-                     uint32_t(std::clamp(g + d, 0, 255)) << 8 | uint32_t(std::clamp(b + d, 0, 255));
+    const int w = img->width;
+    forEachRowBand(img->height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            uint32_t* row = img->row(y);
+            const int16_t* tileRow = tile_.data() + size_t((y + oy) & (kTile - 1)) * 2 * kTile;
+            // A tile's width at a time, its row read straight on.
+            for (int x0 = 0; x0 < w; x0 += kTile) {
+                const int n = std::min(kTile, w - x0);
+                const int16_t* noise = tileRow + ox;
+                pixels::grain(row + x0, noise, a0, a1, n);
+            }
         }
-    }
+    }, bandRowsFor(img->width));
 }
 
 VELMOR_COMPONENT(AberrationEffect, "AberrationEffect", "ImageEffect") {

@@ -29,8 +29,19 @@ public:
     void renderImage(ImageBlitter& blitter) override;
 
 private:
-    std::vector<int> colR_, colB_, rowR_, rowB_;
+    void buildTables(int w, int h, int softW, int softH);
+
+    // Tables for a size and strengths (see renderImage).
+    int tableW_ = 0, tableH_ = 0;
+    float tableKey_[6] = {};
+    struct Span {
+        int first, end, dr, db;
+        bool still;
+    };
+    std::vector<Span> spans_;
+    std::vector<int> rowR_, rowB_;
     std::vector<int> vigX_, vigY_, blurX_, blurY_;
+    bool blurredCols_ = false;
     std::vector<int> bx0_, bx1_;
     std::vector<uint32_t> bfx_;
 };
@@ -47,7 +58,7 @@ public:
     void renderImage(ImageBlitter& blitter) override;
 
 private:
-    std::vector<int8_t> tile_;  // kTile x kTile
+    std::vector<int16_t> tile_;  // kTile rows of 2 x kTile
     uint32_t frame_ = 0;
 };
 

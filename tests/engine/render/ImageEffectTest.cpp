@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/ImageEffect.h"
+#include "engine/render/PixelRows.h"
 #include "engine/render/StandardEffects.h"
 #include "tests/engine/render/RenderFixture.h"
 
@@ -44,6 +45,28 @@ TEST(ImageBlitter, TheDownSamplingAveragesEachFourByFourBlockAndBlursSpreadAsBil
     EXPECT_EQ(b.heldTargets(), 1);
     b.end();
     EXPECT_EQ(b.heldTargets(), 0) << "the frame's end takes back what was left";
+}
+
+// Between pictures of one size the middle pixels take a fixed filter; it
+// gives the samples that the general path takes, at the edges too.
+TEST(ImageBlitter, FixedTapsInTheMiddleMatchTheBilinearSamples) {
+    Picture pic;
+    pic.allocate(24, 6);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 24; ++x) pic.row(y)[x] = grey((x * 37 + y * 91) % 256);
+    for (float o : {0.5f, 1.3f, 2.0f, 3.75f}) {
+        CpuImageBlitter b;
+        b.begin(pic);
+        const ImageTarget fast = b.acquire(24, 6), general = b.acquire(24, 6);
+        b.fourTap(b.source(), fast, {Vec2{-o, -o}, Vec2{-o, o}, Vec2{o, o}, Vec2{o, -o}});
+        // Same samples, listed so that the blitter cannot split them by axis.
+        b.fourTap(b.source(), general, {Vec2{-o, -o}, Vec2{o, o}, Vec2{-o, o}, Vec2{o, -o + 1e-4f}});
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 24; ++x)
+                ASSERT_NEAR(red(b.pixels(fast)->at(x, y)), red(b.pixels(general)->at(x, y)), 2)
+                    << "offset " << o << " at " << x << "," << y;
+        b.end();
+    }
 }
 
 TEST(ImageBlitter, TheMaskChoosesBetweenTheSharpAndTheBlurredPicture) {
@@ -132,6 +155,39 @@ TEST(StandardEffects, GrainChangesThePictureFrameByFrameAndNothingAtZero) {
         moved = !(s.atScreen(10, 10) == first);
     }
     EXPECT_TRUE(moved) << "a new pattern each frame";
+}
+
+// A busy picture (stripes, squares, a gradient) at a size whose quarter is
+// exact, so that every fast path runs, through all the effects at once.
+TEST(StandardEffects, OneThreadOrSeveralGiveTheSamePixels) {
+    auto run = [](int threads) {
+        setPixelThreads(threads);
+        RenderStage s(320, 200);
+        for (int i = -8; i < 8; ++i)
+            s.sprite("stripe", i % 3 ? Color{0.9f, 0.2f, 0.1f, 1} : Color{0.1f, 0.5f, 0.9f, 1}, {float(i) + 0.5f, 0, 0}, 1);
+        s.sprite("square", kWhite, {3, 2, 0}, 2);
+        auto* a = s.camera->gameObject()->addComponent<AberrationEffect>();
+        a->intensity = 0.5f;
+        a->axialAberration = 4;
+        a->blur = 0.8f;
+        a->blurDistance = 3;
+        s.camera->gameObject()->addComponent<GrainEffect>()->intensityMultiplier = 0.6f;
+        s.draw();
+        std::vector<uint32_t> px;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 320; ++x) {
+                const Rgba c = s.atScreen(x, y);
+                px.push_back(uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | uint32_t(c.b));
+            }
+        return px;
+    };
+    const int before = pixelThreads();
+    const auto one = run(1), four = run(4);
+    setPixelThreads(before);
+    ASSERT_EQ(one.size(), four.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < one.size(); ++i) differ += one[i] != four[i];
+    EXPECT_EQ(differ, 0u);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // lights light around them, canvases and unlit worlds are left alone.
 #include <gtest/gtest.h>
 
+#include "engine/render/DrawList.h"
 #include "engine/render/Light2D.h"
+#include "engine/render/LightMap.h"
 #include "tests/engine/render/RenderFixture.h"
 
 namespace eng::test {
@@ -79,6 +81,109 @@ TEST(Lights, APointLightAddsToTheGlobalLight) {
     EXPECT_TRUE(near(s.at({-2, -1}), {51, 51, 51, 255}, 4)) << s.at({-2, -1});
     const Rgba lit = s.at({2, 1});
     EXPECT_TRUE(near(lit, {51, 51, 153, 255}, 8)) << lit;
+}
+
+// A striped floor, so that a wrong tile shows.
+void stripes(RenderStage& s) {
+    for (int i = -4; i < 4; ++i)
+        s.sprite("stripe", i % 2 ? Color{0.8f, 0.6f, 0.4f, 1} : Color{0.3f, 0.5f, 0.7f, 1}, {float(i) + 0.5f, 0, 0}, 8);
+}
+
+int countDiffering(const RenderStage& a, const RenderStage& b) {
+    int n = 0;
+    for (int y = 0; y < a.frame->h; ++y)
+        for (int x = 0; x < a.frame->w; ++x) n += a.atScreen(x, y) == b.atScreen(x, y) ? 0 : 1;
+    return n;
+}
+
+// The partial redraw lights again only the tiles a light's change reaches,
+// and they come out as a whole redraw draws them; a white light alone
+// changes nothing, so it redraws nothing.
+TEST(Lights, ThePartialRedrawFollowsEachLightTileByTile) {
+    RenderStage part(320, 160), whole(320, 160);
+    whole.system->setPartialRedraw(false);
+    struct Lights {
+        Light2D *global, *a, *b;
+    };
+    auto setUp = [](RenderStage& s) {
+        stripes(s);
+        return Lights{light(s, Light2D::LightType::Global, 1), light(s, Light2D::LightType::Point, 1.5f, {-2, 0, 0}, 1),
+                      light(s, Light2D::LightType::Point, 1, {2, 1, 0}, 1.5f, {1, 0.5f, 0.2f, 1})};
+    };
+    Lights p = setUp(part), w = setUp(whole);
+    for (Light2D* l : {p.a, p.b, w.a, w.b}) l->setEnabled(false);
+    part.draw();
+    part.draw();
+    EXPECT_EQ(part.system->drawList().dirtyTiles(), 0);
+    // A white global light alone leaves every pixel as it was: nothing is
+    // drawn again.
+    p.global->intensity = 1;
+    part.draw();
+    EXPECT_EQ(part.system->drawList().dirtyTiles(), 0) << "an all-white light costs nothing";
+
+    // Steps: lights on, one moved, one dimmed, the global darkened.
+    const std::function<void(Lights&)> steps[] = {
+        [](Lights& l) { l.a->setEnabled(true), l.b->setEnabled(true); },
+        [](Lights& l) { l.a->transform()->setPosition({-1.5f, 0.5f, 0}); },
+        [](Lights& l) { l.b->intensity = 0.4f; },
+        [](Lights& l) { l.global->intensity = 0.3f; },
+    };
+    int step = 0;
+    for (const auto& change : steps) {
+        change(p);
+        change(w);
+        part.draw();
+        whole.draw();
+        EXPECT_EQ(countDiffering(part, whole), 0) << "step " << step;
+        if (step == 1 || step == 2)
+            EXPECT_LT(part.system->drawList().dirtyTiles(), part.system->drawList().tileCount() / 2)
+                << "step " << step << ": only what the light reaches";
+        ++step;
+    }
+}
+
+// Renderers whose pixels cannot be reached are given the same map as a
+// picture, stretched over the camera's and multiplied in: both ways give
+// the same light, to a few levels.
+TEST(Lights, TheMapDrawnAsAPictureLightsAsThePassOverThePixelsDoes) {
+    const int w = 96, h = 64;
+    const SDL_Rect clip{0, 0, w, h};
+    LightMap map;
+    map.build(clip, {0.3f, 0.3f, 0.35f},
+              {{30, 20, 28, 28, {1.2f, 0.9f, 0.5f}}, {70, 44, 40, 30, {0.2f, 0.4f, 1.0f}}});
+    EXPECT_EQ(map.cell(), 4);
+    auto grey = [&] { return SurfacePtr(makeSurface(w, h, 160, 160, 160, 255)); };
+    SurfacePtr direct(SDL_ConvertSurfaceFormat(grey().get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    map.light(static_cast<uint32_t*>(direct->pixels), direct->pitch / 4, clip);
+
+    SurfacePtr drawn(SDL_ConvertSurfaceFormat(grey().get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(drawn.get());
+    ASSERT_TRUE(r);
+    std::vector<uint32_t> px;
+    map.halfLightPixels(px);
+    SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, map.width(), map.height());
+    SDL_UpdateTexture(t, nullptr, px.data(), map.width() * 4);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_MUL);
+    const SDL_Rect dst{0, 0, map.width() * map.cell(), map.height() * map.cell()};
+    SDL_RenderCopy(r, t, nullptr, &dst);
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_MUL);
+    SDL_SetRenderDrawColor(r, 255, 255, 255, 0);
+    SDL_RenderFillRect(r, nullptr);
+    SDL_RenderPresent(r);
+    SDL_DestroyTexture(t);
+    SDL_DestroyRenderer(r);
+    int worst = 0;
+    // Away from the picture's edges, where SDL's stretch clamps.
+    for (int y = 4; y < h - 4; ++y)
+        for (int x = 4; x < w - 4; ++x) {
+            const Rgba a = pixelOf(direct.get(), x, y), b = pixelOf(drawn.get(), x, y);
+            worst = std::max({worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+        }
+    EXPECT_LE(worst, 6);
+    // The lit middle of the first spot, and the dark between them.
+    EXPECT_GT(pixelOf(direct.get(), 30, 20).r, 200);
+    EXPECT_LT(pixelOf(direct.get(), 90, 4).r, 60);
 }
 
 }  // namespace

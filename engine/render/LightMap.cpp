@@ -1,0 +1,238 @@
+#include "engine/render/LightMap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/render/Light2D.h"
+#include "engine/render/PixelKernels.h"
+#include "engine/render/PixelRows.h"
+
+namespace eng {
+
+namespace {
+
+uint64_t mix(uint64_t h, uint64_t v) {
+    h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    return h * 0xff51afd7ed558ccdull;
+}
+uint64_t bits(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    return u;
+}
+
+uint16_t factor(float light) {
+    const float f = light * LightMap::kOne + 0.5f;
+    return uint16_t(f <= 0 ? 0 : f >= LightMap::kMost ? LightMap::kMost : int(f));
+}
+
+bool overlap(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// Where a pixel falls between two texels of the stretch: by texels of 4, 2
+// or 1 pixel(s), its place among them gives the first texel's offset (0:
+// the one before its own, stored index k; 1: its own) and the second's
+// share, in eighths.
+struct Phases {
+    int share[4], first[4];
+};
+constexpr Phases kPhases4{{5, 7, 1, 3}, {0, 0, 1, 1}};
+constexpr Phases kPhases2{{6, 2, 0, 0}, {0, 1, 0, 0}};
+constexpr Phases kPhases1{{0, 0, 0, 0}, {1, 0, 0, 0}};
+const Phases& phases(int cell) { return cell == 4 ? kPhases4 : cell == 2 ? kPhases2 : kPhases1; }
+
+}  // namespace
+
+void LightMap::build(const SDL_Rect& clip, Vec3 global, const std::vector<Spot>& spots) {
+    // Lights that held still since the last frame give the same map.
+    if (built_ && clip.x == clip_.x && clip.y == clip_.y && clip.w == clip_.w && clip.h == clip_.h &&
+        global.x == global_.x && global.y == global_.y && global.z == global_.z && spots.size() == spots_.size() &&
+        std::equal(spots.begin(), spots.end(), spots_.begin(), [](const Spot& a, const Spot& b) {
+            return a.x == b.x && a.y == b.y && a.rx == b.rx && a.ry == b.ry && a.colour.x == b.colour.x &&
+                   a.colour.y == b.colour.y && a.colour.z == b.colour.z;
+        }))
+        return;
+    built_ = true;
+    global_ = global;
+    clip_ = clip;
+    const float m = Light2D::kMaxLight;
+    const Vec3 g{std::min(global.x, m), std::min(global.y, m), std::min(global.z, m)};
+    globalF_[0] = factor(g.x);
+    globalF_[1] = factor(g.y);
+    globalF_[2] = factor(g.z);
+    spots_ = spots;
+    reach_.clear();
+    lit_ = {0, 0, 0, 0};
+    float smallest = 1e30f;
+    for (const Spot& sp : spots_) smallest = std::min({smallest, sp.rx, sp.ry});
+    cell_ = smallest >= 24 ? 4 : smallest >= 8 ? 2 : 1;
+    const int kCell = cell_;
+    cols_ = (clip.w + kCell - 1) / kCell + 2;
+    rows_ = (clip.h + kCell - 1) / kCell + 2;
+    const size_t n = size_t(cols_) * size_t(rows_);
+    // The global light alone needs no map.
+    if (spots_.empty()) return;
+    planes_.resize(3 * n);
+    for (int c = 0; c < 3; ++c) std::fill(planes_.begin() + long(c * n), planes_.begin() + long((c + 1) * n), globalF_[c]);
+
+    // Each spot over the texels whose centres it reaches, summed in floats
+    // over the box that holds them all.
+    int i0 = cols_, i1 = 0, j0 = rows_, j1 = 0;
+    struct Box {
+        int i0, i1, j0, j1;
+    };
+    std::vector<Box> boxes;
+    for (const Spot& s : spots_) {
+        // Texel t (stored t + 1) has its centre at clip + cell x (t + 1/2).
+        const float half = float(kCell) / 2;
+        const auto first = [&](float v, int origin) { return int(std::floor((v - float(origin) - half) / kCell)) + 1; };
+        Box b{std::max(0, first(s.x - s.rx, clip.x)), std::min(cols_, first(s.x + s.rx, clip.x) + 2),
+              std::max(0, first(s.y - s.ry, clip.y)), std::min(rows_, first(s.y + s.ry, clip.y) + 2)};
+        // A pixel takes the texels either side of it: the margin of one.
+        const int mx = int(std::floor(s.x - s.rx)) - kCell - 1, my = int(std::floor(s.y - s.ry)) - kCell - 1;
+        reach_.push_back({mx, my, int(std::ceil(s.x + s.rx)) + kCell + 2 - mx, int(std::ceil(s.y + s.ry)) + kCell + 2 - my});
+        boxes.push_back(b);
+        if (b.i0 >= b.i1 || b.j0 >= b.j1) continue;
+        i0 = std::min(i0, b.i0);
+        i1 = std::max(i1, b.i1);
+        j0 = std::min(j0, b.j0);
+        j1 = std::max(j1, b.j1);
+    }
+    lit_ = reach_[0];
+    for (const SDL_Rect& r : reach_) {
+        const int x0 = std::min(lit_.x, r.x), y0 = std::min(lit_.y, r.y);
+        const int x1 = std::max(lit_.x + lit_.w, r.x + r.w), y1 = std::max(lit_.y + lit_.h, r.y + r.h);
+        lit_ = {x0, y0, x1 - x0, y1 - y0};
+    }
+    if (i0 >= i1 || j0 >= j1) return;
+    const int bw = i1 - i0, bh = j1 - j0;
+    sum_.assign(3 * size_t(bw) * size_t(bh), 0.0f);
+    float* sr = sum_.data();
+    float* sg = sr + size_t(bw) * size_t(bh);
+    float* sb = sg + size_t(bw) * size_t(bh);
+    for (size_t k = 0; k < spots_.size(); ++k) {
+        const Spot& s = spots_[k];
+        const Box& b = boxes[k];
+        // Light2D::falloff at the distance d (in reaches): (1 - d^2)^2.
+        const float half = float(kCell) / 2;
+        for (int j = b.j0; j < b.j1; ++j) {
+            const float dy = (float(clip.y + kCell * (j - 1)) + half - s.y) / s.ry;
+            const size_t row = size_t(j - j0) * size_t(bw) - size_t(i0);
+            for (int i = b.i0; i < b.i1; ++i) {
+                const float dx = (float(clip.x + kCell * (i - 1)) + half - s.x) / s.rx;
+                const float k = 1 - (dx * dx + dy * dy);
+                const float f = k > 0 ? k * k : 0;
+                sr[row + size_t(i)] += s.colour.x * f;
+                sg[row + size_t(i)] += s.colour.y * f;
+                sb[row + size_t(i)] += s.colour.z * f;
+            }
+        }
+    }
+    uint16_t* pr = planes_.data();
+    uint16_t* pg = pr + n;
+    uint16_t* pb = pg + n;
+    for (int j = j0; j < j1; ++j)
+        for (int i = i0; i < i1; ++i) {
+            const size_t at = size_t(j - j0) * size_t(bw) + size_t(i - i0), t = size_t(j) * size_t(cols_) + size_t(i);
+            pr[t] = factor(std::min(g.x + sr[at], m));
+            pg[t] = factor(std::min(g.y + sg[at], m));
+            pb[t] = factor(std::min(g.z + sb[at], m));
+        }
+}
+
+uint64_t LightMap::tileKey(const SDL_Rect& tile) const {
+    uint64_t h = mix(0x6c69676874ull, uint64_t(uint16_t(clip_.x)) << 48 | uint64_t(uint16_t(clip_.y)) << 32 |
+                                          uint64_t(uint16_t(clip_.w)) << 16 | uint16_t(clip_.h));
+    h = mix(h, uint64_t(globalF_[0]) << 32 | uint64_t(globalF_[1]) << 16 | globalF_[2]);
+    for (size_t k = 0; k < spots_.size(); ++k) {
+        if (!overlap(reach_[k], tile)) continue;
+        const Spot& s = spots_[k];
+        h = mix(h, bits(s.x) << 32 | bits(s.y));
+        h = mix(h, bits(s.rx) << 32 | bits(s.ry));
+        h = mix(h, bits(s.colour.x) << 32 | bits(s.colour.y));
+        h = mix(h, bits(s.colour.z));
+    }
+    return h;
+}
+
+void LightMap::light(uint32_t* pixels, int stride, const SDL_Rect& area) const {
+    if (area.w <= 0 || area.h <= 0) return;
+    const bool keeps = globalF_[0] == kOne && globalF_[1] == kOne && globalF_[2] == kOne;
+    SDL_Rect lit{};
+    if (spots_.empty() || !SDL_IntersectRect(&area, &lit_, &lit)) {
+        // Where no spot reaches, the global light alone (nothing, when it
+        // keeps the pixels as they are).
+        if (keeps) return;
+        forEachRowBand(area.h, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                pixels::scaleFlat(pixels + size_t(area.y + y) * size_t(stride) + area.x, globalF_[0], globalF_[1],
+                                  globalF_[2], area.w);
+        }, bandRowsFor(area.w));
+        return;
+    }
+    if (lit.x != area.x || lit.y != area.y || lit.w != area.w || lit.h != area.h) {
+        // The part the spots reach, and around it the rest.
+        light(pixels, stride, lit);
+        const SDL_Rect rest[4] = {{area.x, area.y, area.w, lit.y - area.y},
+                                  {area.x, lit.y + lit.h, area.w, area.y + area.h - lit.y - lit.h},
+                                  {area.x, lit.y, lit.x - area.x, lit.h},
+                                  {lit.x + lit.w, lit.y, area.x + area.w - lit.x - lit.w, lit.h}};
+        for (const SDL_Rect& r : rest) {
+            if (r.w <= 0 || r.h <= 0 || keeps) continue;
+            forEachRowBand(r.h, [&](int y0, int y1) {
+                for (int y = y0; y < y1; ++y)
+                    pixels::scaleFlat(pixels + size_t(r.y + y) * size_t(stride) + r.x, globalF_[0], globalF_[1],
+                                      globalF_[2], r.w);
+            }, bandRowsFor(r.w));
+        }
+        return;
+    }
+    // The texels the area's columns need, relative to the clip.
+    const int kCell = cell_;
+    const Phases& ph = phases(kCell);
+    const int rx0 = area.x - clip_.x, rx1 = rx0 + area.w;
+    const int k0 = rx0 / kCell, k1 = (rx1 + kCell - 1) / kCell;
+    const size_t n = size_t(cols_) * size_t(rows_);
+    forEachRowBand(area.h, [&](int y0, int y1) {
+        const int span = k1 - k0;
+        std::vector<uint16_t> buf(size_t(span + 2) * 3 + size_t(span) * kCell * 3);
+        uint16_t* mixed[3] = {buf.data(), buf.data() + span + 2, buf.data() + 2 * (span + 2)};
+        uint16_t* wide[3];
+        for (int c = 0; c < 3; ++c) wide[c] = buf.data() + 3 * size_t(span + 2) + size_t(c) * size_t(span) * kCell;
+        for (int y = y0; y < y1; ++y) {
+            const int ry = area.y + y - clip_.y;
+            const int k = ry / kCell, phase = ry % kCell;
+            const int row = k + ph.first[phase];
+            for (int c = 0; c < 3; ++c) {
+                const uint16_t* p = planes_.data() + size_t(c) * n;
+                // Stored texels k0 .. k1 + 1 (texels k0 - 1 .. k1), mixed
+                // between the two rows, then stretched along the row.
+                pixels::mixFactors(p + size_t(row) * size_t(cols_) + k0, p + size_t(row + 1) * size_t(cols_) + k0,
+                                   uint32_t(ph.share[phase]), mixed[c], span + 2);
+                if (kCell == 4) pixels::stretchFactors4(mixed[c] + 1, wide[c], span);
+                else if (kCell == 2) pixels::stretchFactors2(mixed[c] + 1, wide[c], span);
+                else std::memcpy(wide[c], mixed[c] + 1, size_t(span) * 2);
+            }
+            const int skip = rx0 - k0 * kCell;
+            pixels::scaleRows(pixels + size_t(area.y + y) * size_t(stride) + area.x, wide[0] + skip, wide[1] + skip,
+                              wide[2] + skip, area.w);
+        }
+    }, bandRowsFor(area.w));
+}
+
+void LightMap::halfLightPixels(std::vector<uint32_t>& out) const {
+    const int w = width(), h = height();
+    out.resize(size_t(w) * size_t(h));
+    const size_t n = size_t(cols_) * size_t(rows_);
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i) {
+            const size_t t = size_t(j + 1) * size_t(cols_) + size_t(i + 1);
+            uint32_t px = 0xFF000000u;
+            for (int c = 0; c < 3; ++c) px |= uint32_t(std::min(255, (planes_[c * n + t] + 1) / 2)) << (16 - 8 * c);
+            out[size_t(j) * size_t(w) + size_t(i)] = px;
+        }
+}
+
+}  // namespace eng

@@ -1,0 +1,211 @@
+#include "engine/render/PixelKernels.h"
+
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+#define VELMOR_PIXEL_KERNEL __attribute__((target_clones("avx2", "default")))
+#else
+#define VELMOR_PIXEL_KERNEL
+#endif
+
+namespace eng::pixels {
+
+// out = a and b mixed by w (0..256), n pixels.
+VELMOR_PIXEL_KERNEL void lerpRows(const uint32_t* VELMOR_RESTRICT a, const uint32_t* VELMOR_RESTRICT b, uint32_t w,
+                     uint32_t* VELMOR_RESTRICT out, int n) {
+    for (int x = 0; x < n; ++x) out[x] = lerp(a[x], b[x], w);
+}
+
+// A row four times as wide as `in` (n texels), each pixel a bilinear mix of
+// the texels either side of its centre; `in[-1]` and `in[n]` must hold the
+// edge texels.
+VELMOR_PIXEL_KERNEL void stretch4(const uint32_t* VELMOR_RESTRICT in, uint32_t* VELMOR_RESTRICT out, int n) {
+    for (int k = 0; k < n; ++k) {
+        const uint32_t l = in[k - 1], c = in[k], r = in[k + 1];
+        out[4 * k] = lerp(l, c, 160);
+        out[4 * k + 1] = lerp(l, c, 224);
+        out[4 * k + 2] = lerp(c, r, 32);
+        out[4 * k + 3] = lerp(c, r, 96);
+    }
+}
+
+// rb/ag (lane sums) += in x w, n pixels.
+VELMOR_PIXEL_KERNEL void accumulate(const uint32_t* VELMOR_RESTRICT in, uint32_t w, uint32_t* VELMOR_RESTRICT rb,
+                       uint32_t* VELMOR_RESTRICT ag, int n) {
+    for (int x = 0; x < n; ++x) {
+        rb[x] += (in[x] & kLanes) * w;
+        ag[x] += ((in[x] >> 8) & kLanes) * w;
+    }
+}
+
+// Lane sums of weights adding up to 256, back to pixels.
+VELMOR_PIXEL_KERNEL void packSums(const uint32_t* VELMOR_RESTRICT rb, const uint32_t* VELMOR_RESTRICT ag,
+                     uint32_t* VELMOR_RESTRICT out, int n) {
+    for (int x = 0; x < n; ++x) out[x] = ((rb[x] >> 8) & kLanes) | (ag[x] & ~kLanes);
+}
+
+// out[x] = sum of the four rows' pixels at x, as lane sums (each lane up to
+// 4 x 255).
+VELMOR_PIXEL_KERNEL void sum4(const uint32_t* VELMOR_RESTRICT r0, const uint32_t* VELMOR_RESTRICT r1,
+                 const uint32_t* VELMOR_RESTRICT r2, const uint32_t* VELMOR_RESTRICT r3, uint32_t* VELMOR_RESTRICT rb,
+                 uint32_t* VELMOR_RESTRICT ag, int n) {
+    for (int x = 0; x < n; ++x) {
+        rb[x] = (r0[x] & kLanes) + (r1[x] & kLanes) + (r2[x] & kLanes) + (r3[x] & kLanes);
+        ag[x] = ((r0[x] >> 8) & kLanes) + ((r1[x] >> 8) & kLanes) + ((r2[x] >> 8) & kLanes) + ((r3[x] >> 8) & kLanes);
+    }
+}
+
+// Each four columns of lane sums of four rows: the mean of the 16 pixels.
+VELMOR_PIXEL_KERNEL void mean4(const uint32_t* VELMOR_RESTRICT rb, const uint32_t* VELMOR_RESTRICT ag,
+                  uint32_t* VELMOR_RESTRICT out, int n) {
+    for (int x = 0; x < n; ++x) {
+        const uint32_t r = rb[4 * x] + rb[4 * x + 1] + rb[4 * x + 2] + rb[4 * x + 3] + 0x00080008u;
+        const uint32_t g = ag[4 * x] + ag[4 * x + 1] + ag[4 * x + 2] + ag[4 * x + 3] + 0x00080008u;
+        out[x] = ((r >> 4) & kLanes) | (((g >> 4) & kLanes) << 8);
+    }
+}
+
+// A four-tap filter of fixed offsets (already added to c0..c3) and weights
+// adding up to 256, over [first, end).
+VELMOR_PIXEL_KERNEL void taps4(const uint32_t* VELMOR_RESTRICT c0, const uint32_t* VELMOR_RESTRICT c1,
+                  const uint32_t* VELMOR_RESTRICT c2, const uint32_t* VELMOR_RESTRICT c3, uint32_t w0, uint32_t w1,
+                  uint32_t w2, uint32_t w3, uint32_t* VELMOR_RESTRICT out, int first, int end) {
+    for (int x = first; x < end; ++x) {
+        const uint32_t rb =
+            (c0[x] & kLanes) * w0 + (c1[x] & kLanes) * w1 + (c2[x] & kLanes) * w2 + (c3[x] & kLanes) * w3;
+        const uint32_t ag = ((c0[x] >> 8) & kLanes) * w0 + ((c1[x] >> 8) & kLanes) * w1 +
+                            ((c2[x] >> 8) & kLanes) * w2 + ((c3[x] >> 8) & kLanes) * w3;
+        out[x] = ((rb >> 8) & kLanes) | (ag & ~kLanes);
+    }
+}
+
+// out = out and b mixed by the mask (0..255 a pixel, 255 all of b).
+VELMOR_PIXEL_KERNEL void lerpByMask(uint32_t* VELMOR_RESTRICT out, const uint32_t* VELMOR_RESTRICT b,
+                       const uint8_t* VELMOR_RESTRICT mask, int first, int end) {
+    for (int x = first; x < end; ++x) {
+        const uint32_t m = mask[x];
+        out[x] = lerp(out[x], b[x], m + (m >> 7));
+    }
+}
+
+// Each channel times f (0..512, 256 keeps it), clamped at 255; alpha kept.
+// The factors come per pixel (fr, fg, fb) or, with `flat`, once for all.
+VELMOR_PIXEL_KERNEL void scaleRows(uint32_t* VELMOR_RESTRICT p, const uint16_t* VELMOR_RESTRICT fr,
+                      const uint16_t* VELMOR_RESTRICT fg, const uint16_t* VELMOR_RESTRICT fb, int n) {
+    for (int x = 0; x < n; ++x) {
+        const uint32_t v = p[x];
+        uint32_t r = (((v >> 16) & 0xFF) * fr[x]) >> 8, g = (((v >> 8) & 0xFF) * fg[x]) >> 8,
+                 b = ((v & 0xFF) * fb[x]) >> 8;
+        r = r > 255 ? 255 : r;
+        g = g > 255 ? 255 : g;
+        b = b > 255 ? 255 : b;
+        p[x] = (v & 0xFF000000u) | r << 16 | g << 8 | b;
+    }
+}
+
+VELMOR_PIXEL_KERNEL void scaleFlat(uint32_t* VELMOR_RESTRICT p, uint32_t fr, uint32_t fg, uint32_t fb, int n) {
+    for (int x = 0; x < n; ++x) {
+        const uint32_t v = p[x];
+        uint32_t r = (((v >> 16) & 0xFF) * fr) >> 8, g = (((v >> 8) & 0xFF) * fg) >> 8, b = ((v & 0xFF) * fb) >> 8;
+        r = r > 255 ? 255 : r;
+        g = g > 255 ? 255 : g;
+        b = b > 255 ? 255 : b;
+        p[x] = (v & 0xFF000000u) | r << 16 | g << 8 | b;
+    }
+}
+
+// The colour fringes: red from r, green from g, blue from b, opaque.
+VELMOR_PIXEL_KERNEL void fringe(const uint32_t* VELMOR_RESTRICT r, const uint32_t* VELMOR_RESTRICT g,
+                   const uint32_t* VELMOR_RESTRICT b, uint32_t* VELMOR_RESTRICT out, int first, int end) {
+    for (int x = first; x < end; ++x)
+        out[x] = 0xFF000000u | (r[x] & 0x00FF0000u) | (g[x] & 0x0000FF00u) | (b[x] & 0x000000FFu);
+}
+
+// out mixed towards b by min(wx[x] + wy, 256).
+VELMOR_PIXEL_KERNEL void lerpByWeights(uint32_t* VELMOR_RESTRICT out, const uint32_t* VELMOR_RESTRICT b,
+                          const int* VELMOR_RESTRICT wx, int wy, int first, int end) {
+    for (int x = first; x < end; ++x) {
+        const int w = wx[x] + wy;
+        out[x] = lerp(out[x], b[x], uint32_t(w < 256 ? w : 256));
+    }
+}
+
+// Every channel times max(fx[x] + fy, 0) / 256 (at most 256), opaque.
+VELMOR_PIXEL_KERNEL void darken(uint32_t* VELMOR_RESTRICT out, const int* VELMOR_RESTRICT fx, int fy, int first, int end) {
+    for (int x = first; x < end; ++x) {
+        const int f0 = fx[x] + fy;
+        const uint32_t f = uint32_t(f0 > 0 ? f0 : 0), p = out[x];
+        const uint32_t rb = (((p & kLanes) * f) >> 8) & kLanes;
+        const uint32_t g = (((p >> 8) & 0xFF) * f) & 0xFF00;
+        out[x] = 0xFF000000u | rb | g;
+    }
+}
+
+// Film grain: each channel plus noise x the amplitude at the pixel's
+// brightness (a0 at black, a0 + a1 at white, in 1/256), clamped.
+VELMOR_PIXEL_KERNEL void grain(uint32_t* VELMOR_RESTRICT px, const int16_t* VELMOR_RESTRICT noise, int a0, int a1, int n) {
+    for (int x = 0; x < n; ++x) {
+        const uint32_t p = px[x];
+        const int r = int((p >> 16) & 0xFF), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
+        const int lum = (r * 77 + g * 150 + b * 29) >> 8;
+        const int amp = a0 + ((a1 * lum) >> 8);
+        const int d = (int(noise[x]) * amp) >> 8;
+        int rr = r + d, gg = g + d, bb = b + d;
+        rr = rr < 0 ? 0 : rr > 255 ? 255 : rr;
+        gg = gg < 0 ? 0 : gg > 255 ? 255 : gg;
+        bb = bb < 0 ? 0 : bb > 255 ? 255 : bb;
+        px[x] = (p & 0xFF000000u) | uint32_t(rr) << 16 | uint32_t(gg) << 8 | uint32_t(bb);
+    }
+}
+
+VELMOR_PIXEL_KERNEL void aberrate(const uint32_t* VELMOR_RESTRICT r, const uint32_t* VELMOR_RESTRICT g,
+                                  const uint32_t* VELMOR_RESTRICT b, const uint32_t* VELMOR_RESTRICT u,
+                                  const int* VELMOR_RESTRICT bx, int by, const int* VELMOR_RESTRICT vx, int vy,
+                                  uint32_t* VELMOR_RESTRICT out, int first, int end) {
+    if (!u) {
+        for (int x = first; x < end; ++x) {
+            const int f0 = vx[x] + vy;
+            const uint32_t f = uint32_t(f0 > 0 ? f0 : 0);
+            const uint32_t p = (r[x] & 0x00FF0000u) | (g[x] & 0x0000FF00u) | (b[x] & 0x000000FFu);
+            const uint32_t rb = (((p & kLanes) * f) >> 8) & kLanes;
+            const uint32_t gg = (((p >> 8) & 0xFF) * f) & 0xFF00;
+            out[x] = 0xFF000000u | rb | gg;
+        }
+        return;
+    }
+    for (int x = first; x < end; ++x) {
+        // The mix and the darkening in one: the two weights share the
+        // darkening, and add up to it (at most 256).
+        const int w0 = bx[x] + by, f0 = vx[x] + vy;
+        const uint32_t w = uint32_t(w0 < 256 ? w0 : 256), f = uint32_t(f0 > 0 ? f0 : 0);
+        const uint32_t wu = (w * f) >> 8, wp = f - wu;
+        const uint32_t p = (r[x] & 0x00FF0000u) | (g[x] & 0x0000FF00u) | (b[x] & 0x000000FFu), q = u[x];
+        const uint32_t rb = (((p & kLanes) * wp + (q & kLanes) * wu) >> 8) & kLanes;
+        const uint32_t gg = (((p >> 8) & 0xFF) * wp + ((q >> 8) & 0xFF) * wu) & 0xFF00;
+        out[x] = 0xFF000000u | rb | gg;
+    }
+}
+
+VELMOR_PIXEL_KERNEL void mixFactors(const uint16_t* VELMOR_RESTRICT a, const uint16_t* VELMOR_RESTRICT b, uint32_t w,
+                                    uint16_t* VELMOR_RESTRICT out, int n) {
+    const uint16_t wb = uint16_t(w), wa = uint16_t(8 - w);
+    for (int x = 0; x < n; ++x) out[x] = uint16_t((a[x] * wa + b[x] * wb + 4) >> 3);
+}
+
+VELMOR_PIXEL_KERNEL void stretchFactors4(const uint16_t* VELMOR_RESTRICT in, uint16_t* VELMOR_RESTRICT out, int n) {
+    for (int k = 0; k < n; ++k) {
+        const uint16_t l = in[k - 1], c = in[k], r = in[k + 1];
+        out[4 * k] = uint16_t((3 * l + 5 * c + 4) >> 3);
+        out[4 * k + 1] = uint16_t((l + 7 * c + 4) >> 3);
+        out[4 * k + 2] = uint16_t((7 * c + r + 4) >> 3);
+        out[4 * k + 3] = uint16_t((5 * c + 3 * r + 4) >> 3);
+    }
+}
+
+VELMOR_PIXEL_KERNEL void stretchFactors2(const uint16_t* VELMOR_RESTRICT in, uint16_t* VELMOR_RESTRICT out, int n) {
+    for (int k = 0; k < n; ++k) {
+        const uint16_t l = in[k - 1], c = in[k], r = in[k + 1];
+        out[2 * k] = uint16_t((l + 3 * c + 2) >> 2);
+        out[2 * k + 1] = uint16_t((3 * c + r + 2) >> 2);
+    }
+}
+
+}  // namespace eng::pixels

@@ -1,0 +1,29 @@
+#pragma once
+// Passes over the rows of a picture in memory (image effects, lighting),
+// shared out over a few engine worker threads and the calling one. The call
+// returns once every row is done, so a pass is over within the frame that
+// asked for it; the workers wait, idle, between passes. Each row is worked
+// by one thread, and a pass must give the same pixels however its rows are
+// shared out (rows write only their own pixels).
+#include <algorithm>
+#include <functional>
+
+namespace eng {
+
+// Runs `band(first, end)` over bands of the rows [0, rows) that together
+// cover each row once. Small passes (under `minRows` rows a band) stay on
+// the calling thread.
+void forEachRowBand(int rows, const std::function<void(int first, int end)>& band, int minRows = 8);
+
+// The least rows a band of a pass over rows `width` pixels long: bands of
+// a few tens of thousands of pixels, since a smaller one (a few tiles drawn
+// again, a quarter-size picture) costs more to hand out than it saves.
+inline int bandRowsFor(int width) { return std::max(8, (1 << 15) / std::max(width, 1)); }
+
+// Threads that work a pass, the calling one included (1: no workers). Tests
+// set it to compare the pictures of one thread and of several; by default
+// it is the machine's cores, at most 4.
+void setPixelThreads(int threads);
+int pixelThreads();
+
+}  // namespace eng
