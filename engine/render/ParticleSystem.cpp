@@ -44,6 +44,16 @@ void ParticleSystem::stop() { emitting_ = false; }
 
 void ParticleSystem::clear() { particles_.clear(); }
 
+int ParticleSystem::getParticles(std::vector<Particle>& out) const {
+    out.assign(particles_.begin(), particles_.end());
+    return int(particles_.size());
+}
+
+void ParticleSystem::setParticles(const std::vector<Particle>& in, int count) {
+    const size_t n = std::min({size_t(std::max(0, count)), in.size(), size_t(std::max(0, maxParticles))});
+    particles_.assign(in.begin(), in.begin() + std::ptrdiff_t(n));
+}
+
 void ParticleSystem::emit(int count) {
     const size_t cap = size_t(std::max(0, maxParticles));
     if (particles_.capacity() < cap) particles_.reserve(cap);
