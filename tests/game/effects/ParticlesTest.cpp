@@ -10,6 +10,7 @@
 #include "engine/scene/Transform.h"
 #include "game/effects/BookParticles.h"
 #include "game/effects/ParticleComponent.h"
+#include "game/effects/ParticleSplashController.h"
 #include "game/effects/ParticlesMouvementComponent.h"
 #include "game/core/GameManager.h"
 #include "game/enigmas/ActionShowImageComponent.h"
@@ -126,6 +127,30 @@ TEST(ParticleEffects, SortingChildRateAndSceneEventEmitters) {
     tw.frames(2);
     EXPECT_TRUE(tw.find("feather"));
     EXPECT_FALSE(tw.find("glow"));
+}
+
+TEST(ParticleSplash, GlidesOutAndBackAndIgnoresARepeatedCall) {
+    eng::test::TestWorld tw{0.1f};
+    eng::GameObject* go = tw.world.createObject("splashParticles");
+    go->transform()->setPosition({0, -2, 0});
+    auto* fx = go->addComponent<ParticleSplashController>();
+    fx->openPos = {4, 1, 0};
+    fx->openParticle();
+    tw.frames(3);
+    fx->timer = 0.2f;
+    fx->openParticle();
+    EXPECT_FLOAT_EQ(fx->timer, 0.2f) << "already open: nothing reset";
+    tw.frames(40);
+    EXPECT_NEAR(fx->transform()->position().x, 4, 1e-3);
+    fx->closeParticle();
+    const eng::Vec3 from = fx->lastOpenPos;
+    tw.frames(10);
+    fx->closeParticle();
+    EXPECT_EQ(fx->lastOpenPos, from) << "closing keeps where it began";
+    // Ten frames blend at 0, 0.05, ... 0.45: two seconds make the way back.
+    EXPECT_NEAR(fx->transform()->position().y, from.y + (-2 - from.y) * 0.45f, 1e-4);
+    tw.frames(11);
+    EXPECT_EQ(fx->transform()->position(), (eng::Vec3{0, -2, 0}));
 }
 
 // Books of the demo pack: the letter's two pages are real pictures.
