@@ -58,9 +58,14 @@ void ParticleSystem::emit(int count) {
     const size_t cap = size_t(std::max(0, maxParticles));
     if (particles_.capacity() < cap) particles_.reserve(cap);
     const Vec3 origin = simulationSpace == Space::World ? transform()->position() : Vec3{};
+    // Within the arc around the emitter's up, turned as the emitter is when
+    // the particles live in the world.
+    const float arc = std::clamp(shapeAngle, 0.0f, 180.0f) * 0.017453293f;
+    const Quat turn = simulationSpace == Space::World ? transform()->rotation() : Quat::identity();
     for (int i = 0; i < count && particles_.size() < cap; ++i) {
-        const float angle = unit(random_) * 6.2831853f;
-        const Vec3 dir{std::cos(angle), std::sin(angle), 0};
+        const float u = unit(random_);
+        const float angle = arc >= 3.1415926f ? u * 6.2831853f : 1.5707963f + (u * 2 - 1) * arc;
+        const Vec3 dir = turn * Vec3{std::cos(angle), std::sin(angle), 0};
         const float r = shapeRadius > 0 ? shapeRadius * std::sqrt(unit(random_)) : 0;
         Particle p;
         p.position = origin + dir * r;
@@ -83,6 +88,7 @@ void ParticleSystem::simulate(float dt) {
             particles_.pop_back();
             continue;
         }
+        if (gravityModifier != 0) p.velocity.y -= 9.81f * gravityModifier * dt;
         p.position = p.position + p.velocity * dt;
         ++i;
     }
@@ -172,6 +178,8 @@ VELMOR_COMPONENT(ParticleSystem, "ParticleSystem", "Renderer") {
     c.field("loop", &ParticleSystem::loop);
     c.field("duration", &ParticleSystem::duration);
     c.field("shapeRadius", &ParticleSystem::shapeRadius);
+    c.field("shapeAngle", &ParticleSystem::shapeAngle);
+    c.field("gravityModifier", &ParticleSystem::gravityModifier);
     c.field("simulationSpace", &ParticleSystem::simulationSpace);
     c.field("playOnAwake", &ParticleSystem::playOnAwake);
     c.field("maxParticles", &ParticleSystem::maxParticles);

@@ -51,6 +51,12 @@ public:
     float duration = 5;
     // Particles are born this far from the emitter at most.
     float shapeRadius = 0;
+    // Particles fly out within this many degrees either side of the
+    // emitter's up (180: every way).
+    float shapeAngle = 180;
+    // Times the world's gravity (9.81 units per second squared, down) that
+    // pulls the particles.
+    float gravityModifier = 0;
     Space simulationSpace = Space::Local;
     bool playOnAwake = true;
     int maxParticles = 1000;
