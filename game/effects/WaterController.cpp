@@ -80,8 +80,8 @@ void WaterController::SpawnWater(float left, float width, float top, float botto
             renderer = seg->addComponent<eng::MeshRenderer>();
         }
         eng::Mesh& mesh = renderer->mesh;
-        mesh.vertices = {{xpositions[s], top, z}, {xpositions[s + 1], top, z}, {xpositions[s], bottom, z},
-                         {xpositions[s + 1], bottom, z}};
+        const float right = xpositions[s + 1] + (s + 1 < size_t(edges) ? kSeamOverlap : 0);
+        mesh.vertices = {{xpositions[s], top, z}, {right, top, z}, {xpositions[s], bottom, z}, {right, bottom, z}};
         mesh.uv = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
         mesh.triangles = {0, 1, 3, 3, 2, 0};
         renderer->setSortingLayerName("Foreground");
@@ -137,10 +137,11 @@ void WaterController::UpdateMeshes() {
         if (!r) continue;
         std::vector<eng::Vec3>& v = r->mesh.vertices;
         v.resize(4);
+        const float right = xpositions[i + 1] + (i + 2 < xpositions.size() ? kSeamOverlap : 0);
         v[0] = {xpositions[i], ypositions[i], z};
-        v[1] = {xpositions[i + 1], ypositions[i + 1], z};
+        v[1] = {right, ypositions[i + 1], z};
         v[2] = {xpositions[i], bottom, z};
-        v[3] = {xpositions[i + 1], bottom, z};
+        v[3] = {right, bottom, z};
     }
 }
 

@@ -25,6 +25,9 @@ public:
     // Nodes per world unit of width.
     static constexpr int kNodesPerUnit = 5;
     static constexpr int kSpreadPasses = 8;
+    // Each segment reaches this far over its right neighbour: a rasteriser
+    // may leave a pixel uncovered between two strips that only touch.
+    static constexpr float kSeamOverlap = 0.02f;
 
     // Where the water lies, given to SpawnWater when the controller is first
     // enabled: its left edge, width, surface and floor.
