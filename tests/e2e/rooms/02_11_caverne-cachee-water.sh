@@ -51,8 +51,8 @@ for name, pic in (("splash", splash), ("ripples", ripples)):
     bad |= changed <= 300
 sys.exit(bad)
 PY
-if grep -q 'ERROR\|AddressSanitizer\|runtime error' "$tmp"/*.log "$tmp"/*.out; then
-  echo "FAIL: errors in the run"; grep -m5 'ERROR\|AddressSanitizer\|runtime error' "$tmp"/*.log "$tmp"/*.out; fail=1
+if grep -qE '\[(error|warning)\]|AddressSanitizer|runtime error' "$tmp"/*.log "$tmp"/*.out; then
+  echo "FAIL: errors or warnings in the run"; grep -m5 -E '\[(error|warning)\]|AddressSanitizer|runtime error' "$tmp"/*.log "$tmp"/*.out; fail=1
 fi
 python3 "$src/tests/e2e/png_check.py" "${pictures[@]}" || fail=1
 exit $fail

@@ -45,8 +45,8 @@ print("changed samples: sway %d, left %d, right %d, back %d"
       % (changed(arrival, swaying), changed(arrival, left), changed(arrival, right), changed(arrival, back)))
 sys.exit(0 if all(ok for _, ok in checks) else 1)
 PY
-if grep -q 'ERROR\|AddressSanitizer\|runtime error' "$tmp"/*.log "$tmp"/*.out; then
-  echo "FAIL: errors in the run"; grep -m5 'ERROR\|AddressSanitizer\|runtime error' "$tmp"/*.log "$tmp"/*.out; fail=1
+if grep -qE '\[(error|warning)\]|AddressSanitizer|runtime error' "$tmp"/*.log "$tmp"/*.out; then
+  echo "FAIL: errors or warnings in the run"; grep -m5 -E '\[(error|warning)\]|AddressSanitizer|runtime error' "$tmp"/*.log "$tmp"/*.out; fail=1
 fi
 python3 "$src/tests/e2e/png_check.py" "${pictures[@]}" || fail=1
 exit $fail
