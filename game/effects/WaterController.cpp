@@ -128,7 +128,20 @@ void WaterController::stepSprings() {
             if (i + 1 < n) ypositions[i + 1] += rightDeltas_[i];
         }
     }
+    settleIfStill();
     UpdateMeshes();
+}
+
+void WaterController::settleIfStill() {
+    bool moving = false;
+    for (size_t i = 0; i < xpositions.size() && !moving; ++i)
+        moving = std::abs(ypositions[i] - baseheight) > kRestTolerance || std::abs(velocities[i]) > kRestTolerance;
+    if (moving) return;
+    std::fill(ypositions.begin(), ypositions.end(), baseheight);
+    std::fill(velocities.begin(), velocities.end(), 0.0f);
+    std::fill(accelerations.begin(), accelerations.end(), 0.0f);
+    if (eng::LineRenderer* line = Body.get())
+        for (size_t i = 0; i < xpositions.size(); ++i) line->setPosition(int(i), {xpositions[i], baseheight, z});
 }
 
 void WaterController::UpdateMeshes() {

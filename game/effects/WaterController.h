@@ -28,6 +28,10 @@ public:
     // Each segment reaches this far over its right neighbour: a rasteriser
     // may leave a pixel uncovered between two strips that only touch.
     static constexpr float kSeamOverlap = 0.02f;
+    // A surface whose every node is this close to rest, and this slow, is
+    // set still: its last ripples are far under a pixel, and a surface that
+    // keeps moving by them has its room drawn again every frame.
+    static constexpr float kRestTolerance = 0.001f;
 
     // Where the water lies, given to SpawnWater when the controller is first
     // enabled: its left edge, width, surface and floor.
@@ -69,6 +73,7 @@ public:
     void fixedUpdate() override;
 
 private:
+    void settleIfStill();
     bool spawned_ = false;
     // Kept from step to step, so that a step allocates nothing.
     std::vector<float> leftDeltas_;

@@ -165,9 +165,11 @@ TEST_F(WaterTest, ASplashOffTheSurfaceDoesNothingAndNoEffectStillRipples) {
     EXPECT_LT(bare->ypositions[size_t(k)], -3.523f) << "the node went down";
     EXPECT_LT(bare->ypositions[size_t(k + 3)], -3.523f) << "and its neighbours with it";
     EXPECT_TRUE(splashes().empty());
-    // The springs bring the surface back to rest.
-    tw.runFor(60);
-    for (float y : bare->ypositions) EXPECT_NEAR(y, -3.523f, 1e-3);
+    // The springs bring the surface back to rest, and once its ripples are
+    // far under a pixel it is set still.
+    tw.runFor(12);
+    for (float y : bare->ypositions) EXPECT_EQ(y, -3.523f);
+    for (float v : bare->velocities) EXPECT_EQ(v, 0.0f);
     EXPECT_NEAR(bare->meshes[size_t(k)]->mesh.vertices[0].y, bare->ypositions[size_t(k)], 1e-6);
 }
 
