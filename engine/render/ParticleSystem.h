@@ -56,6 +56,9 @@ public:
     // Emitting, or particles still alive.
     bool isAlive() const { return emitting_ || !particles_.empty(); }
     int particleCount() const { return int(particles_.size()); }
+    // Multiplies what is left of every live particle's life by `factor`
+    // (a factor below 1 makes the live ones run out sooner).
+    void scaleRemainingLifetimes(float factor);
     // Births `count` particles now (within maxParticles).
     void emit(int count);
     // Advances the system by `dt` seconds (update() does this every frame).
