@@ -61,6 +61,9 @@ protected:
     // Gives `c` to the sprite renderer (else UI image) of every element.
     void colourElements(const eng::Color& c);
     void onKey(Key& key);
+    // A message box was up at this game's last frame (a key pressed now may
+    // have just closed it).
+    bool boxUpLastFrame() const { return boxUp_; }
 
 private:
     bool subscribed_ = false;

@@ -29,7 +29,7 @@ check "after Continue the saved room is still the staircase" "$tmp/continue.json
   's["curLevel"] == "01_05_cage-escalier"'
 check "no scene played again" "$tmp/continue.json" \
   's["cutscenes"] == ["00_01_depart_intro", "cutsceneTutoCodex", "tutoPosessible", "cutsceneTutoJournal",
-                      "01_05_cage-escalier_IntroMalphas", "01_05_cage-escalier_EndMalphas"]'
+                      "00_03_facade_title", "01_11_NEXUS_title", "01_05_cage-escalier_IntroMalphas", "01_05_cage-escalier_EndMalphas"]'
 check "the lantern came back in the staircase and was carried from where it lay" "$tmp/continue.json" \
   'lantern is not None and lantern["currentLevel"] == "01_05_cage-escalier"
    and lantern["position"]["x"] < -3 and lantern["position"]["y"] > -2'

@@ -40,8 +40,10 @@ import json, struct, sys
 ours, mono = (json.load(open(p)) for p in sys.argv[1:3])
 def same(a, b):
     if isinstance(a, float) or isinstance(b, float):
-        # Both print 32-bit floats; compare them as such.
-        return struct.pack("<f", float(a)) == struct.pack("<f", float(b))
+        # Both print 32-bit floats; compare them as such. Mono prints a
+        # negative zero as "0".
+        f32 = lambda v: struct.unpack("<f", struct.pack("<f", float(v)))[0]
+        return f32(a) == f32(b)
     if isinstance(a, dict) and isinstance(b, dict):
         return a.keys() == b.keys() and all(same(a[k], b[k]) for k in a)
     if isinstance(a, list) and isinstance(b, list):
@@ -107,7 +109,7 @@ road_checks() {
     's["codex"] == ["00_lettre_01", "00_lettre_02", "01_01_tableau"]'
   check "the played scenes and tutorials" "$tmp/$run.json" \
     's["cutscenes"] == ["00_01_depart_intro", "cutsceneTutoCodex", "tutoPosessible", "cutsceneTutoJournal",
-                        "01_05_cage-escalier_IntroMalphas", "01_05_cage-escalier_EndMalphas"]'
+                        "00_03_facade_title", "01_11_NEXUS_title", "01_05_cage-escalier_IntroMalphas", "01_05_cage-escalier_EndMalphas"]'
   check "the journal step of the notice, read" "$tmp/$run.json" 's["readJournalEntries"] == ["journal_manor_step1"]'
   check "the lantern's record: from the departure room, brought to the staircase" "$tmp/$run.json" \
     'lantern is not None and lantern["originLevel"] == "00_01_depart" and lantern["currentLevel"] == "01_05_cage-escalier"

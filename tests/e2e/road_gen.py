@@ -420,8 +420,10 @@ def act_two(r, f):
     r.comment(f, """The front door, open since the ghost has vision, leads out to the manor's
 front; pushed on at the right edge, the cursor scrolls to the dead tree and
 X / E possesses the relic lying there; A / Return on the glowing gate
-carries it up into the nexus, where X / E lets it go above the circle on
-the floor: the nexus is complete. A / Return on the way down; pushed on at
+carries it up into the nexus, where A / Return on the middle plinth opens
+its bar and again stands for its Action: the relic is set down there and
+the nexus is complete; the back key closes its words. A / Return on the way
+down; pushed on at
 the left edge, the cursor scrolls back to the manor's door, and A / Return
 on it.""")
     f = r.move(f, 416, 274)
@@ -440,10 +442,13 @@ on it.""")
     r.shot(f - 10, "nexus")
     # Up through the gate, the ghost keeps the place across it had there.
     r.place(783, 225)
-    f = r.move(f, 640, 418)
-    r.press(f + 100, "possess")
-    r.shot(f + 220, "relic-set")
-    f = r.move(f + 240, 740, 104)
+    f = r.move(f, 640, 245)
+    r.press(f + 20, "act")
+    r.press(f + 40, "act")
+    r.shot(f + 420, "relic-placed")
+    r.press(f + 460, "back")
+    r.shot(f + 500, "relic-set")
+    f = r.move(f + 520, 740, 104)
     r.press(f + 20, "act")
     f += 440
     r.shot(f - 10, "facade-again")
