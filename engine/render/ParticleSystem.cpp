@@ -54,6 +54,12 @@ void ParticleSystem::setParticles(const std::vector<Particle>& in, int count) {
     particles_.assign(in.begin(), in.begin() + std::ptrdiff_t(n));
 }
 
+void ParticleSystem::scaleRemainingLifetimes(float factor) {
+    if (!(factor >= 0)) return;
+    for (Particle& p : particles_)
+        p.lifetime = std::max(p.age + std::max(0.0f, p.lifetime - p.age) * factor, 1e-3f);
+}
+
 void ParticleSystem::emit(int count) {
     const size_t cap = size_t(std::max(0, maxParticles));
     if (particles_.capacity() < cap) particles_.reserve(cap);

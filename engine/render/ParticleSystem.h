@@ -78,6 +78,9 @@ public:
     // changes made to a copy from getParticles() take effect; a count beyond
     // `in` or maxParticles is cut to it.
     void setParticles(const std::vector<Particle>& in, int count);
+    // Multiplies what is left of every live particle's life by `factor`
+    // (a factor below 1 makes the live ones run out sooner).
+    void scaleRemainingLifetimes(float factor);
     // Births `count` particles now (within maxParticles).
     void emit(int count);
     // Advances the system by `dt` seconds (update() does this every frame).
