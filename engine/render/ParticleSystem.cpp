@@ -44,13 +44,34 @@ void ParticleSystem::stop() { emitting_ = false; }
 
 void ParticleSystem::clear() { particles_.clear(); }
 
+int ParticleSystem::getParticles(std::vector<Particle>& out) const {
+    out.assign(particles_.begin(), particles_.end());
+    return int(particles_.size());
+}
+
+void ParticleSystem::setParticles(const std::vector<Particle>& in, int count) {
+    const size_t n = std::min({size_t(std::max(0, count)), in.size(), size_t(std::max(0, maxParticles))});
+    particles_.assign(in.begin(), in.begin() + std::ptrdiff_t(n));
+}
+
+void ParticleSystem::scaleRemainingLifetimes(float factor) {
+    if (!(factor >= 0)) return;
+    for (Particle& p : particles_)
+        p.lifetime = std::max(p.age + std::max(0.0f, p.lifetime - p.age) * factor, 1e-3f);
+}
+
 void ParticleSystem::emit(int count) {
     const size_t cap = size_t(std::max(0, maxParticles));
     if (particles_.capacity() < cap) particles_.reserve(cap);
     const Vec3 origin = simulationSpace == Space::World ? transform()->position() : Vec3{};
+    // Within the arc around the emitter's up, turned as the emitter is when
+    // the particles live in the world.
+    const float arc = std::clamp(shapeAngle, 0.0f, 180.0f) * 0.017453293f;
+    const Quat turn = simulationSpace == Space::World ? transform()->rotation() : Quat::identity();
     for (int i = 0; i < count && particles_.size() < cap; ++i) {
-        const float angle = unit(random_) * 6.2831853f;
-        const Vec3 dir{std::cos(angle), std::sin(angle), 0};
+        const float u = unit(random_);
+        const float angle = arc >= 3.1415926f ? u * 6.2831853f : 1.5707963f + (u * 2 - 1) * arc;
+        const Vec3 dir = turn * Vec3{std::cos(angle), std::sin(angle), 0};
         const float r = shapeRadius > 0 ? shapeRadius * std::sqrt(unit(random_)) : 0;
         Particle p;
         p.position = origin + dir * r;
@@ -73,6 +94,7 @@ void ParticleSystem::simulate(float dt) {
             particles_.pop_back();
             continue;
         }
+        if (gravityModifier != 0) p.velocity.y -= 9.81f * gravityModifier * dt;
         p.position = p.position + p.velocity * dt;
         ++i;
     }
@@ -162,6 +184,8 @@ VELMOR_COMPONENT(ParticleSystem, "ParticleSystem", "Renderer") {
     c.field("loop", &ParticleSystem::loop);
     c.field("duration", &ParticleSystem::duration);
     c.field("shapeRadius", &ParticleSystem::shapeRadius);
+    c.field("shapeAngle", &ParticleSystem::shapeAngle);
+    c.field("gravityModifier", &ParticleSystem::gravityModifier);
     c.field("simulationSpace", &ParticleSystem::simulationSpace);
     c.field("playOnAwake", &ParticleSystem::playOnAwake);
     c.field("maxParticles", &ParticleSystem::maxParticles);

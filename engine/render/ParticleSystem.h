@@ -28,6 +28,15 @@ public:
 
     enum class Space : int { Local = 0, World = 1 };
 
+    // One live particle, as getParticles() hands it out: its position and
+    // velocity are in the system's simulation space.
+    struct Particle {
+        Vec3 position;
+        Vec3 velocity;
+        float age = 0, lifetime = 1, size = 0.2f;
+        Color color;
+    };
+
     // Particles born per second.
     float rateOverTime = 10;
     // Seconds each particle lives.
@@ -42,6 +51,12 @@ public:
     float duration = 5;
     // Particles are born this far from the emitter at most.
     float shapeRadius = 0;
+    // Particles fly out within this many degrees either side of the
+    // emitter's up (180: every way).
+    float shapeAngle = 180;
+    // Times the world's gravity (9.81 units per second squared, down) that
+    // pulls the particles.
+    float gravityModifier = 0;
     Space simulationSpace = Space::Local;
     bool playOnAwake = true;
     int maxParticles = 1000;
@@ -56,6 +71,16 @@ public:
     // Emitting, or particles still alive.
     bool isAlive() const { return emitting_ || !particles_.empty(); }
     int particleCount() const { return int(particles_.size()); }
+    // Copies the live particles into `out` (resized to their count) and
+    // returns the count.
+    int getParticles(std::vector<Particle>& out) const;
+    // Writes the first `count` of `in` back as the live particles, so that
+    // changes made to a copy from getParticles() take effect; a count beyond
+    // `in` or maxParticles is cut to it.
+    void setParticles(const std::vector<Particle>& in, int count);
+    // Multiplies what is left of every live particle's life by `factor`
+    // (a factor below 1 makes the live ones run out sooner).
+    void scaleRemainingLifetimes(float factor);
     // Births `count` particles now (within maxParticles).
     void emit(int count);
     // Advances the system by `dt` seconds (update() does this every frame).
@@ -68,12 +93,6 @@ public:
     void update() override;
 
 private:
-    struct Particle {
-        Vec3 position;  // world or local, by simulationSpace
-        Vec3 velocity;
-        float age = 0, lifetime = 1, size = 0.2f;
-        Color color;
-    };
     Vec3 worldOf(const Particle& p) const;
 
     std::vector<Particle> particles_;

@@ -15,6 +15,10 @@ public:
     Color color = Color::white();
     bool flipX = false;
     bool flipY = false;
+    // Scrolls the picture inside its own box, in fractions of the picture
+    // (x to the left, y upwards as the offset grows); what leaves one edge
+    // comes back in at the other.
+    Vec2 textureOffset{0, 0};
 
     // The sprite's box through the transform; an empty box at the object's
     // position without a sprite.

@@ -50,6 +50,24 @@ TEST(SpriteDrawing, FlipsMirrorAroundThePivot) {
     }
 }
 
+TEST(SpriteDrawing, ATextureOffsetScrollsThePictureRoundInsideItsBox) {
+    // Unscrolled: red over x -0.5..0.5, green over 0.5..1.5. Scrolled by a
+    // quarter of the picture (or by that plus or minus whole pictures), the
+    // first quarter of the box shows red from the picture's quarter, the
+    // green follows, and the picture's first quarter comes back on the right.
+    for (float offset : {0.25f, -0.75f, 1.25f}) {
+        RenderStage s;
+        auto* r = s.t.world.createObject("two")->addComponent<SpriteRenderer>();
+        r->sprite = twoColourSprite();
+        r->textureOffset = {offset, 0};
+        s.draw();
+        EXPECT_EQ(s.at({-0.25f, 0}), rgba(kRed)) << offset;
+        EXPECT_EQ(s.at({0.5f, 0}), rgba(kGreen)) << offset;
+        EXPECT_EQ(s.at({1.25f, 0}), rgba(kRed)) << offset;
+        EXPECT_EQ(s.at({-1.25f, 0}), rgba(Color::black())) << "nothing outside the box";
+    }
+}
+
 TEST(SpriteDrawing, FlipYMirrorsUpAndDown) {
     // Bottom red, top green, pivot a quarter up: it spans y -0.5..1.5.
     SurfacePtr px = makeSurface(10, 20, 0, 255, 0);

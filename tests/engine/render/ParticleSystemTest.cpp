@@ -90,6 +90,32 @@ TEST(ParticleSystem, MovesAtItsStartSpeed) {
     EXPECT_NEAR(std::hypot(b.center.x, b.center.y), 2, 1e-3);
 }
 
+TEST(ParticleSystem, AnArcAroundItsUpAndGravityMakeASpray) {
+    TestWorld t;
+    ParticleSystem* p = makeSystem(t);
+    p->simulationSpace = ParticleSystem::Space::World;
+    p->transform()->setRotation(Quat::euler(0, 0, -90));  // its up points right
+    p->startSpeed = 4;
+    p->startLifetime = 5;
+    p->shapeAngle = 30;
+    p->gravityModifier = 1;
+    p->emit(50);
+    std::vector<ParticleSystem::Particle> out;
+    ASSERT_EQ(p->getParticles(out), 50);
+    for (const auto& q : out) {
+        EXPECT_GT(q.velocity.x, 4 * std::cos(0.5236f) - 1e-3f);
+        EXPECT_LE(std::abs(q.velocity.y), 4 * std::sin(0.5236f) + 1e-3f);
+    }
+    // Written back changed, they move on from there; gravity pulls them down.
+    out.resize(2);
+    out[0].velocity = {0, 0, 0};
+    p->setParticles(out, 5);
+    ASSERT_EQ(p->particleCount(), 2) << "no more than it was given";
+    p->simulate(0.5f);
+    ASSERT_EQ(p->getParticles(out), 2);
+    EXPECT_NEAR(out[0].velocity.y, -9.81f * 0.5f, 1e-4);
+}
+
 TEST(ParticleDrawing, ParticlesDrawInTheirSortingPlaceAndFade) {
     RenderStage s;
     s.sprite("wall", kBlue, {0, 0, 0}, 4, "Default", 0);
