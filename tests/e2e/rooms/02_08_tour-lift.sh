@@ -10,30 +10,6 @@ source "$(dirname "$0")/../lib.sh"
 setup "$@"
 pictures=()
 here=$src/tests/e2e/rooms
-
-# record DATA ID: the saved record of ID as "LEVEL X Y", or "none".
-record() {
-  "$save_tool" dump "$1/USER_saveFile.json" | python3 -c "
-import json, sys
-for o in json.load(sys.stdin)['objects']:
-    if o['id'] == sys.argv[1]:
-        p = o['obj']['position']
-        print(o['obj']['currentLevel'], round(p['x'], 2), round(p['y'], 2)); break
-else:
-    print('none')" "$2"
-}
-# expect WHAT GOT WANT
-expect() {
-  if [ "$2" = "$3" ]; then echo "ok: $1"; else echo "FAIL: $1 (got \"$2\", want \"$3\")"; fail=1; fi
-}
-# moveto DATA ROOM: the saved game in DATA, its room changed to ROOM.
-moveto() {
-  "$save_tool" dump "$1/USER_saveFile.json" \
-    | python3 -c "import json, sys; d = json.load(sys.stdin); d['curLevel'] = sys.argv[1]; d['rooms'].append(sys.argv[1]); print(json.dumps(d))" "$2" \
-      >"$tmp/moved.json"
-  "$save_tool" build save "$tmp/moved.json" "$1/USER_saveFile.json" >/dev/null || { echo "FAIL: no save for $2"; fail=1; }
-}
-
 mkdir -p "$tmp/data"
 "$save_tool" build save "$here/02_08_tour-lift-save.json" "$tmp/data/USER_saveFile.json" >/dev/null \
   || { echo "FAIL: the save could not be built"; exit 1; }
