@@ -220,7 +220,7 @@ void RenderSystem::postProcess(Camera& cam, const SDL_Rect& clip) {
     if (effectsOff_ || ImageEffect::enabledEffects().empty()) return;
     effects_.clear();
     for (ImageEffect* e : cam.gameObject()->getComponents<ImageEffect>())
-        if (e->isActiveAndEnabled()) effects_.push_back(e);
+        if (e->isActiveAndEnabled() && e->changesPicture()) effects_.push_back(e);
     if (effects_.empty()) return;
 
     SDL_Renderer* r = backend_->renderer();

@@ -3,7 +3,8 @@
 # nexus: the seal carried, the oval window looked at, the outro played with the
 # seal let go, its four lines said once, and the outro, the window's and the
 # outro's enigmas in the saved game the run wrote; the ghost is free again
-# afterwards. Pictures are kept in $VELMOR_SHOTS when it is set.
+# afterwards; the lens effects its animation ramps on the camera show in
+# the outro only. Pictures are kept in $VELMOR_SHOTS when it is set.
 set -u
 source "$(dirname "$0")/../lib.sh"
 setup "$@"
@@ -38,5 +39,60 @@ if save["curLevel"] != "01_11_NEXUS":
     print("FAIL: the save names %s" % save["curLevel"]); bad = 1
 sys.exit(bad)
 PY
+
+# The same run on a copy of the pack whose nexus camera has no image
+# effects: before the outro the pictures are the same (the effects wait at
+# nothing and change no pixel); in the outro the lens effects ramped up by its
+# animation fringe and blur the edges of the picture far more than its middle,
+# which only the grain touches.
+cp -r "$src/content/demo" "$tmp/pack"
+python3 - "$tmp/pack/bundles/scenes/01/01_11_nexus/01_11_NEXUS.scene" <<'PY'
+import json, sys
+d = json.load(open(sys.argv[1]))
+for o in d["objects"]:
+    if o["name"] == "Main Camera":
+        o["components"] = [c for c in o["components"] if c["type"] not in ("ActiveChromaticAberation", "ActiveNoiseAndGrain")]
+json.dump(d, open(sys.argv[1], "w"))
+PY
+mkdir -p "$tmp/plain"
+"$save_tool" build save "$here/$name-save.json" "$tmp/plain/USER_saveFile.json" >/dev/null
+"$velmor" --headless --frames 1100 --dt 0.02 --content "$tmp/pack" --data-dir "$tmp/plain" \
+  --script "$here/$name.script" --log "$tmp/plain.log" --shot "290:$tmp/plain-arrival.png" \
+  --shot "1100:$tmp/plain-wings.png" >"$tmp/plain.out" 2>&1 || { echo "FAIL: the run without effects exited $?"; fail=1; }
+python3 - "$shots/outro-arrival.png" "$tmp/plain-arrival.png" "$shots/outro-outro-wings.png" "$tmp/plain-wings.png" \
+  "$src/tests/e2e" <<'PY' || fail=1
+import sys
+sys.path.insert(0, sys.argv[5])
+from png_check import decode
+
+def difference(a, b):
+    """Mean channel difference in a 64-pixel band along the left, right and
+    bottom edges, and in the middle third, below the HUD."""
+    (w, h, bpp, p), (_, _, bpp2, q) = decode(a), decode(b)
+    edge, middle = [], []
+    for y in range(80, h, 3):
+        for x in range(0, w, 3):
+            i, j = (y * w + x) * bpp, (y * w + x) * bpp2
+            d = sum(abs(p[i + c] - q[j + c]) for c in range(3)) / 3
+            if x < 64 or x >= w - 64 or y >= h - 64:
+                edge.append(d)
+            elif w / 3 <= x < 2 * w / 3 and h / 3 <= y < 2 * h / 3:
+                middle.append(d)
+    return sum(edge) / len(edge), sum(middle) / len(middle)
+
+bad = 0
+e, m = difference(sys.argv[1], sys.argv[2])
+if e == 0 and m == 0:
+    print("ok: before the outro the effects change no pixel")
+else:
+    print("FAIL: before the outro the effects changed the picture (%.2f at the edges, %.2f in the middle)" % (e, m)); bad = 1
+e, m = difference(sys.argv[3], sys.argv[4])
+if m > 0.5 and e > 2 * m:
+    print("ok: in the outro the lens effects change the edges (%.1f) far more than the middle (%.1f)" % (e, m))
+else:
+    print("FAIL: in the outro the lens effects changed the edges by %.2f and the middle by %.2f" % (e, m)); bad = 1
+sys.exit(bad)
+PY
+grep -q 'SendMessage .*Aberation has no receiver' "$tmp/run.log" && { echo "FAIL: the outro's lens ramps reached nothing"; fail=1; }
 python3 "$src/tests/e2e/png_check.py" "${pictures[@]}" || fail=1
 exit $fail
