@@ -42,9 +42,10 @@ PY
 
 # The same run on a copy of the pack whose nexus camera has no image
 # effects: before the outro the pictures are the same (the effects wait at
-# nothing and change no pixel); in the outro the lens effects ramped up by its
-# animation fringe and blur the edges of the picture far more than its middle,
-# which only the grain touches.
+# nothing and change no pixel). In the outro the lens effects its animation
+# ramps up show: the grain adds the same to the three channels of a pixel,
+# everywhere; the fringes move red and blue apart, at the edges of the
+# picture and not in its middle.
 cp -r "$src/content/demo" "$tmp/pack"
 python3 - "$tmp/pack/bundles/scenes/01/01_11_nexus/01_11_NEXUS.scene" <<'PY'
 import json, sys
@@ -65,32 +66,41 @@ import sys
 sys.path.insert(0, sys.argv[5])
 from png_check import decode
 
-def difference(a, b):
-    """Mean channel difference in a 64-pixel band along the left, right and
-    bottom edges, and in the middle third, below the HUD."""
+def difference(a, b, region):
+    """Mean over the region of the grey part of the pictures' difference
+    (green's) and of its colour part (red's and blue's apart from green's)."""
     (w, h, bpp, p), (_, _, bpp2, q) = decode(a), decode(b)
-    edge, middle = [], []
-    for y in range(80, h, 3):
-        for x in range(0, w, 3):
+    grey = colour = n = 0
+    for y in range(0, h, 2):
+        for x in range(0, w, 2):
+            if not region(x, y, w, h):
+                continue
             i, j = (y * w + x) * bpp, (y * w + x) * bpp2
-            d = sum(abs(p[i + c] - q[j + c]) for c in range(3)) / 3
-            if x < 64 or x >= w - 64 or y >= h - 64:
-                edge.append(d)
-            elif w / 3 <= x < 2 * w / 3 and h / 3 <= y < 2 * h / 3:
-                middle.append(d)
-    return sum(edge) / len(edge), sum(middle) / len(middle)
+            d = [p[i + c] - q[j + c] for c in range(3)]
+            grey += abs(d[1])
+            colour += max(abs(d[0] - d[1]), abs(d[2] - d[1]))
+            n += 1
+    return grey / n, colour / n
 
+# Left and right edges, between the black bands; the middle fifth.
+edges = lambda x, y, w, h: (x < 64 or x >= w - 64) and 100 <= y < h - 120
+middle = lambda x, y, w, h: 2 * w / 5 <= x < 3 * w / 5 and 2 * h / 5 <= y < 3 * h / 5
+everywhere = lambda x, y, w, h: True
 bad = 0
-e, m = difference(sys.argv[1], sys.argv[2])
-if e == 0 and m == 0:
+g, c = difference(sys.argv[1], sys.argv[2], everywhere)
+if g == 0 and c == 0:
     print("ok: before the outro the effects change no pixel")
 else:
-    print("FAIL: before the outro the effects changed the picture (%.2f at the edges, %.2f in the middle)" % (e, m)); bad = 1
-e, m = difference(sys.argv[3], sys.argv[4])
-if m > 0.5 and e > 2 * m:
-    print("ok: in the outro the lens effects change the edges (%.1f) far more than the middle (%.1f)" % (e, m))
+    print("FAIL: before the outro the effects changed the picture (%.2f, %.2f)" % (g, c)); bad = 1
+(eg, ec), (mg, mc) = difference(sys.argv[3], sys.argv[4], edges), difference(sys.argv[3], sys.argv[4], middle)
+if mg > 3 and eg > 3:
+    print("ok: in the outro the grain shows everywhere (%.1f at the edges, %.1f in the middle)" % (eg, mg))
 else:
-    print("FAIL: in the outro the lens effects changed the edges by %.2f and the middle by %.2f" % (e, m)); bad = 1
+    print("FAIL: in the outro the grain is %.2f at the edges and %.2f in the middle" % (eg, mg)); bad = 1
+if ec > 4 and mc < 1:
+    print("ok: in the outro the fringes show at the edges (%.1f) and not in the middle (%.2f)" % (ec, mc))
+else:
+    print("FAIL: in the outro the fringes are %.2f at the edges and %.2f in the middle" % (ec, mc)); bad = 1
 sys.exit(bad)
 PY
 grep -q 'SendMessage .*Aberation has no receiver' "$tmp/run.log" && { echo "FAIL: the outro's lens ramps reached nothing"; fail=1; }
