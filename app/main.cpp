@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -43,6 +44,26 @@ struct Shot {
     std::string file;
 };
 
+// A copy of the data folder (the saved game, settings, preferences) as it
+// stands after one frame of the run, for a later run to start from.
+struct DataCopy {
+    long frame = 0;
+    std::string dir;
+};
+
+// FRAME:TEXT, with a frame from 1 and some text; false for anything else.
+bool frameAndText(const std::string& v, long& frame, std::string& text) {
+    const size_t colon = v.find(':');
+    const std::string number = v.substr(0, colon);
+    char* end = nullptr;
+    frame = 0;
+    if (!number.empty() && std::isdigit(static_cast<unsigned char>(number[0])))
+        frame = std::strtol(number.c_str(), &end, 10);
+    if (colon == std::string::npos || !end || *end || frame < 1 || colon + 1 == v.size()) return false;
+    text = v.substr(colon + 1);
+    return true;
+}
+
 struct Options {
     std::string content;
     std::string dataDir;
@@ -52,6 +73,7 @@ struct Options {
     float dt = 0;      // 0: real time
     std::string screenshot;  // PNG of the last frame; empty: none
     std::vector<Shot> shots;  // in frame order
+    std::vector<DataCopy> dataCopies;  // in frame order
     std::string script;      // input script played instead of the devices
     std::string frameTimes;  // per frame, its time in milliseconds and its scene; empty: none
     int width = 1280, height = 720;
@@ -62,7 +84,7 @@ void usage() {
     std::fprintf(stderr,
                  "usage: velmor [--content DIR] [--data-dir DIR] [--headless] [--frames N] [--dt SECONDS] [--log FILE]\n"
                  "              [--screenshot FILE] [--shot FRAME:FILE]... [--size WxH] [--script FILE]\n"
-                 "              [--frame-times FILE] [--full-redraw]\n"
+                 "              [--frame-times FILE] [--full-redraw] [--copy-data FRAME:DIR]...\n"
                  "  --content DIR   content pack (default: the demo pack)\n"
                  "  --data-dir DIR  folder of the saved game, settings and preferences\n"
                  "  --headless      no window, no sound device\n"
@@ -75,7 +97,9 @@ void usage() {
                  "  --script FILE   play from a script of device events instead of the devices\n"
                  "  --frame-times FILE  write each frame's time in milliseconds and its scene, one frame a\n"
                  "                  line (headless: every frame is drawn)\n"
-                 "  --full-redraw   draw every frame whole, not only what changed (as VELMOR_FULL_REDRAW=1)\n");
+                 "  --full-redraw   draw every frame whole, not only what changed (as VELMOR_FULL_REDRAW=1)\n"
+                 "  --copy-data FRAME:DIR  copy the data folder into DIR (made if missing) after frame FRAME;\n"
+                 "                  repeatable\n");
 }
 
 bool parse(int argc, char** argv, Options& o, std::string& error) {
@@ -122,18 +146,20 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
             }
         } else if (a == "--shot") {
             if (!value(v)) return false;
-            const size_t colon = v.find(':');
-            const std::string number = v.substr(0, colon);
             Shot shot;
-            char* end = nullptr;
-            if (!number.empty() && std::isdigit(static_cast<unsigned char>(number[0])))
-                shot.frame = std::strtol(number.c_str(), &end, 10);
-            if (colon == std::string::npos || !end || *end || shot.frame < 1 || colon + 1 == v.size()) {
+            if (!frameAndText(v, shot.frame, shot.file)) {
                 error = "--shot needs FRAME:FILE with a frame from 1, not \"" + v + "\"";
                 return false;
             }
-            shot.file = v.substr(colon + 1);
             o.shots.push_back(std::move(shot));
+        } else if (a == "--copy-data") {
+            if (!value(v)) return false;
+            DataCopy copy;
+            if (!frameAndText(v, copy.frame, copy.dir)) {
+                error = "--copy-data needs FRAME:DIR with a frame from 1, not \"" + v + "\"";
+                return false;
+            }
+            o.dataCopies.push_back(std::move(copy));
         } else if (a == "--script") {
             if (!value(o.script)) return false;
         } else if (a == "--full-redraw") {
@@ -172,7 +198,31 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
                     " frames";
             return false;
         }
+    for (const DataCopy& c : o.dataCopies)
+        if (o.frames >= 0 && c.frame > o.frames) {
+            error = "--copy-data after frame " + std::to_string(c.frame) + " is past the run's " +
+                    std::to_string(o.frames) + " frames";
+            return false;
+        }
     std::stable_sort(o.shots.begin(), o.shots.end(), [](const Shot& a, const Shot& b) { return a.frame < b.frame; });
+    std::stable_sort(o.dataCopies.begin(), o.dataCopies.end(),
+                     [](const DataCopy& a, const DataCopy& b) { return a.frame < b.frame; });
+    return true;
+}
+
+// The data folder's files as they stand, copied into `dir`: what a run that
+// starts from `dir` finds, as if the player had quit here.
+bool copyDataFolder(const std::string& dir) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (!ec)
+        fs::copy(eng::DataFolder::path(), dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+        std::fprintf(stderr, "velmor: cannot copy the data folder to %s: %s\n", dir.c_str(), ec.message().c_str());
+        return false;
+    }
+    eng::logInfo("velmor: the data folder copied to ", dir);
     return true;
 }
 
@@ -347,6 +397,7 @@ int main(int argc, char** argv) {
     world.setRenderEnabled(drawEveryFrame);
     render.setCaptureFrames(captureEveryFrame);
     size_t nextShot = 0;
+    size_t nextCopy = 0;
     int status = 0;
 
     // Content the game cannot go on without: said on stderr, and with a
@@ -403,6 +454,8 @@ int main(int argc, char** argv) {
             world.setRenderEnabled(drawEveryFrame);
             render.setCaptureFrames(captureEveryFrame);
         }
+        for (; nextCopy < opt.dataCopies.size() && opt.dataCopies[nextCopy].frame == number; ++nextCopy)
+            if (!copyDataFolder(opt.dataCopies[nextCopy].dir)) status = 4;
         if (world.quitRequested()) break;
         if (opt.dt <= 0 && !opt.headless) {
             // Without a display to pace us, hold the frame rate near 60 Hz.
@@ -431,6 +484,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "velmor: cannot write the frame times %s\n", opt.frameTimes.c_str());
             status = 4;
         }
+    }
+    for (; nextCopy < opt.dataCopies.size(); ++nextCopy) {
+        std::fprintf(stderr, "velmor: the game ended before frame %ld; the data folder was not copied to %s\n",
+                     opt.dataCopies[nextCopy].frame, opt.dataCopies[nextCopy].dir.c_str());
+        status = 4;
     }
     for (; nextShot < opt.shots.size(); ++nextShot) {
         const Shot& s = opt.shots[nextShot];

@@ -177,6 +177,7 @@ void GameSingleton::update() {
             islevelChanging = false;
             Utils::resetCaller();
             Utils::resetScroll();
+            Utils::resetCursor();
             CutSceneComponent::Reset();
             eng::logInfo("LoadFromUpdate -----");
             requestLevel(_nextLevelName);
@@ -310,6 +311,7 @@ void GameSingleton::GoToLevel(const std::string& level, bool noFade) {
         islevelChanging = false;
         Utils::resetCaller();
         Utils::resetScroll();
+        Utils::resetCursor();
         CutSceneComponent::Reset();
         eng::logInfo("GoToLevel");
         requestLevel(_nextLevelName);

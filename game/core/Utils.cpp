@@ -153,6 +153,14 @@ void Utils::resetCaller() {
     objectsToEnable.clear();
 }
 
+// A scene that took the player's control while the room faded out (a zone
+// the ghost floated into on its way to the door) has its lock emptied with
+// the others; without this its cursor mode stayed, and no object of the next
+// room answered a tap.
+void Utils::resetCursor() {
+    if (CursorScript* cursor = CursorScript::Instance()) cursor->SetCursorInteractOnlyWithUI(false);
+}
+
 void Utils::resetScroll() {
     if (GameSingleton* gs = GameSingleton::Instance()) gs->disableScrolling = false;
 }

@@ -42,4 +42,7 @@ public:
     static void resetCaller();
     // Clears the level singleton's scrolling flag; the holders stay.
     static void resetScroll();
+    // The cursor's interface-only mode, which the player lock sets, goes with
+    // the locks at a level change.
+    static void resetCursor();
 };

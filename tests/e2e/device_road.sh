@@ -26,6 +26,9 @@ else echo "ok: the $device road uses its device alone"; fi
 pictures=()
 play "$script" "$tmp/data" "$device-road" road
 typed=$(sed -n 's/^# typed \(.*\)$/\1 /p' "$script")
-road_checks road "$tmp/data" "$typed"
+# "# road whole": the road goes through every room of the second act, as the
+# main road does; else it takes the second act's one errand.
+whole=$(sed -n 's/^# road \(whole\)$/\1/p' "$script")
+road_checks road "$tmp/data" "$typed" $whole
 python3 "$src/tests/e2e/png_check.py" "${pictures[@]}" || fail=1
 exit $fail

@@ -16,12 +16,14 @@ setup() {
   fail=0
 }
 
-# play SCRIPT DATA NAME [RUN]: runs SCRIPT headless on the demo pack for its
-# "# frames N" frames with the data folder DATA, writing the pictures of its
-# "# shot FRAME LABEL" lines as $shots/NAME-LABEL.png; the log goes to
-# $tmp/RUN.log and the output to $tmp/RUN.out (RUN is NAME unless given).
+# play SCRIPT DATA NAME [RUN [RUNNER-OPTION...]]: runs SCRIPT headless on the
+# demo pack for its "# frames N" frames with the data folder DATA, writing the
+# pictures of its "# shot FRAME LABEL" lines as $shots/NAME-LABEL.png; the log
+# goes to $tmp/RUN.log and the output to $tmp/RUN.out (RUN is NAME unless
+# given); further options go to the runner as they are.
 play() {
   local script=$1 data=$2 name=$3 run=${4:-$3} args=() frames at label
+  args=("${@:5}")
   frames=$(sed -n 's/^# frames \([0-9]*\)$/\1/p' "$script")
   while read -r at label; do
     args+=(--shot "$at:$shots/$name-$label.png")

@@ -15,7 +15,7 @@ s = json.load(open(sys.argv[1]))
 def record(name):
     return next((o["obj"] for o in s.get("objects") or [] if o and o.get("id") == name), None)
 lantern, relic = record("lantern"), record("nexusRelic")
-ok = eval("(" + sys.argv[3] + ")", {"s": s, "lantern": lantern, "relic": relic})
+ok = eval("(" + sys.argv[3] + ")", {"s": s, "lantern": lantern, "relic": relic, "json": json})
 print(("ok: " if ok else "FAIL: ") + sys.argv[2])
 if not ok:
     print(json.dumps(s, indent=1, ensure_ascii=False)[:3000])
@@ -62,13 +62,18 @@ PY
   fi
 }
 
-# road_checks RUN DATA TYPED: the whole road, from the title with New game to
+# road_checks RUN DATA TYPED [whole]: the road from the title with New game to
 # the credits and the title again, played by the run RUN with the data folder
-# DATA; TYPED is what the word lock saw, one actionText=... a check.
+# DATA; TYPED is what the word lock saw, one actionText=... a check. The
+# short road takes the second act's one errand (the relic from the manor's
+# front into the nexus); with "whole" the road (the main one) also goes
+# through every other room of the second act and does one thing in each.
 road_checks() {
-  local run=$1 data=$2 typed=$3 order expected opened closed checks missing freed malphas screen save
+  local run=$1 data=$2 typed=$3 whole=${4:-} order expected opened closed checks missing freed malphas screen save
+  local act2='00_03_facade 01_11_NEXUS 00_03_facade '
+  [ -n "$whole" ] && act2='00_03_facade 02_08_tour 02_12_cellier 02_11_caverne-cachee 02_12_cellier 02_11_caverne-cachee 05_13_R-ruines 02_11_caverne-cachee 02_12_cellier 02_08_tour 02_07_SACRISTIE 03_06_grenier 02_07_SACRISTIE 02_08_tour 00_03_facade 01_11_NEXUS 01_38_cabinet-of-curiosities 01_11_NEXUS 02_14_generateur 01_11_NEXUS 00_03_facade '
   order=$(scenes "$run")
-  expected='first _bundleInitializator splash menu SceneLoader SoundDisclaimer 00_01_depart 01_01_hall 01_09_remise 01_01_hall 00_03_facade 01_11_NEXUS 00_03_facade 01_01_hall 01_05_cage-escalier Credit Reload menu '
+  expected="first _bundleInitializator splash menu SceneLoader SoundDisclaimer 00_01_depart 01_01_hall 01_09_remise 01_01_hall ${act2}01_01_hall 01_05_cage-escalier Credit Reload menu "
   if [ "$order" != "$expected" ]; then echo "FAIL: the road passed $order"; fail=1; else echo "ok: the road passed $order"; fi
   opened=$(grep -c 'ESCAPE BEHAVIOUR ------------------------------- OPEN MENU' "$tmp/$run.log")
   closed=$(grep -c 'ESCAPE BEHAVIOUR ------------------------------- CLOSE MENU' "$tmp/$run.log")
@@ -93,23 +98,46 @@ road_checks() {
   save=$data/USER_saveFile.json
   "$save_tool" dump "$save" >"$tmp/$run.json" || { echo "FAIL: velmor-save cannot read the road's save"; fail=1; }
   check "the saved room is the staircase" "$tmp/$run.json" 's["curLevel"] == "01_05_cage-escalier"'
-  check "the visited rooms" "$tmp/$run.json" \
-    's["rooms"] == ["00_01_depart", "01_01_hall", "01_09_remise", "00_03_facade", "01_11_NEXUS", "01_05_cage-escalier"]'
+  if [ -z "$whole" ]; then
+    check "the visited rooms" "$tmp/$run.json" \
+      's["rooms"] == ["00_01_depart", "01_01_hall", "01_09_remise", "00_03_facade", "01_11_NEXUS", "01_05_cage-escalier"]'
+    check "the played scenes and tutorials" "$tmp/$run.json" \
+      's["cutscenes"] == ["00_01_depart_intro", "cutsceneTutoCodex", "tutoPosessible", "cutsceneTutoJournal",
+                          "00_03_facade_title", "01_11_NEXUS_title", "01_05_cage-escalier_IntroMalphas", "01_05_cage-escalier_EndMalphas"]'
+  else
+    check "the visited rooms: all fourteen" "$tmp/$run.json" \
+      's["rooms"] == ["00_01_depart", "01_01_hall", "01_09_remise", "00_03_facade", "02_08_tour", "02_12_cellier",
+                      "02_11_caverne-cachee", "05_13_R-ruines", "02_07_SACRISTIE", "03_06_grenier", "01_11_NEXUS",
+                      "01_38_cabinet-of-curiosities", "02_14_generateur", "01_05_cage-escalier"]'
+    check "the played scenes and tutorials: each room's title, the saw, the bats, the cat" "$tmp/$run.json" \
+      's["cutscenes"] == ["00_01_depart_intro", "cutsceneTutoCodex", "tutoPosessible", "cutsceneTutoJournal",
+                          "00_03_facade_title", "02_08_tour_title", "02_12_cellier_title", "02_11_caverne-cachee_title",
+                          "02_11_caverne-cachee_sawScene", "05_13_R-ruines_title", "02_11_caverne-cachee_batZone",
+                          "02_07_SACRISTIE_title", "03_06_grenier_title", "03_06_grenier_CatScene", "01_11_NEXUS_title",
+                          "01_38_cabinet-of-curiosities_title", "02_14_generateur_title",
+                          "01_05_cage-escalier_IntroMalphas", "01_05_cage-escalier_EndMalphas"]'
+    check "the urn sent down the tower's chute lies in the cellar; the saw in the cave" "$tmp/$run.json" \
+      'any(o["id"] == "urn" and o["obj"]["originLevel"] == "02_08_tour" and o["obj"]["currentLevel"] == "02_12_cellier"
+           for o in s["objects"])
+       and any(o["id"] == "caveSaw" and o["obj"]["currentLevel"] == "02_11_caverne-cachee" for o in s["objects"])'
+  fi
   # Both endings' enigmas are solved at the end (the bad one's always is); the
   # good one's, solved only with the lantern brought, chose the scene.
+  local act2_enigmas='"01_11_NEXUS_E01"'
+  [ -n "$whole" ] && act2_enigmas='"01_11_NEXUS_E01", "02_08_tour_E12", "02_08_tour_E42", "02_08_tour_E11",
+    "02_12_cellier_E42", "02_11_caverne-cachee_E48_saw", "02_11_caverne-cachee_E48_roots", "02_12_cellier_E48_light",
+    "05_13_R-ruines_E31", "02_07_SACRISTIE_E31", "03_06_grenier_CatCall", "03_06_grenier_CatSeen",
+    "01_38_cabinet-of-curiosities_MusicBox", "02_14_generateur_E01", "02_14_generateur_E02"'
   check "the solved enigmas: the map given, the letter, the door, the painting, the keypad, the shrine, the word lock,
-    the nexus, the staircase door, the barrier, the meeting and its journal step, both endings" \
+    the second act's, the staircase door, the barrier, the meeting and its journal step, both endings" \
     "$tmp/$run.json" 'set(s["enigmas"]) == {"00_03_facade_E01-T-", "00_01_depart_lettre", "00_01_depart_E01",
                                             "01_01_hall_tableau", "01_01_hall_E01", "01_09_remise_E01-S-",
-                                            "01_09_remise_E02", "01_11_NEXUS_E01", "01_01_hall_E05",
+                                            "01_09_remise_E02", '"$act2_enigmas"', "01_01_hall_E05",
                                             "01_01_hall_E02", "01_05_cage-escalier_E01",
                                             "01_05_cage-escalier_E04", "01_05_cage-escalier_E02",
                                             "01_05_cage-escalier_E03"}'
   check "the codex: the letter's two pages and the painting" "$tmp/$run.json" \
     's["codex"] == ["00_lettre_01", "00_lettre_02", "01_01_tableau"]'
-  check "the played scenes and tutorials" "$tmp/$run.json" \
-    's["cutscenes"] == ["00_01_depart_intro", "cutsceneTutoCodex", "tutoPosessible", "cutsceneTutoJournal",
-                        "00_03_facade_title", "01_11_NEXUS_title", "01_05_cage-escalier_IntroMalphas", "01_05_cage-escalier_EndMalphas"]'
   check "the journal step of the notice, read" "$tmp/$run.json" 's["readJournalEntries"] == ["journal_manor_step1"]'
   check "the lantern's record: from the departure room, brought to the staircase" "$tmp/$run.json" \
     'lantern is not None and lantern["originLevel"] == "00_01_depart" and lantern["currentLevel"] == "01_05_cage-escalier"

@@ -37,6 +37,12 @@ lines=$(grep -cE '^[0-9]+\.[0-9]{4} [A-Za-z0-9_-]+$' "$tmp/times.txt" 2>/dev/nul
   || { echo "FAIL: --frame-times wrote $lines good lines of $(wc -l <"$tmp/times.txt" 2>/dev/null) for 40 frames"; fail=1; }
 expect 4 'cannot write the frame times' -- --headless --frames 5 --dt 0.02 --content "$src/content/demo" --data-dir "$tmp/data" --frame-times "$tmp/no-such-folder/times.txt"
 expect 2 'frame-times needs' -- --headless --frame-times ""
+# A copy of the data folder after a frame: the files as they stood then.
+echo "kept" >"$tmp/data/note.txt"
+expect 0 'data folder copied' -- --headless --frames 20 --dt 0.02 --content "$src/content/demo" --data-dir "$tmp/data" --copy-data "10:$tmp/copy/of/data"
+[ "$(cat "$tmp/copy/of/data/note.txt" 2>/dev/null)" = kept ] || { echo "FAIL: --copy-data did not copy the folder's files"; fail=1; }
+expect 2 'copy-data needs' -- --headless --copy-data 10
+expect 2 'past the run' -- --headless --frames 5 --copy-data "6:$tmp/late"
 expect 2 'unknown option' -- --headless --bogus
 expect 2 'needs a whole number' -- --headless --frames lots
 expect 2 'needs seconds' -- --headless --dt 0

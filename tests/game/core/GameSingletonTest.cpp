@@ -194,6 +194,22 @@ TEST_F(GameSingletonTest, ALevelChangeSavesThenFadesAndLoadsWhenTheScreenIsHalfD
     EXPECT_EQ(gs->CurrentLevelName(), "01_02_salon");
 }
 
+// A zone scene the ghost floats into on its way out takes the player's
+// control while the room fades; the level change empties its lock, and the
+// cursor it made deaf to the room answers the next room's objects again.
+TEST_F(GameSingletonTest, APlayerLockTakenDuringTheFadeOutLeavesTheNextRoomsCursorLive) {
+    GameSingleton* gs = inHall();
+    auto* cursor = t.world.createObject("Cursor")->addComponent<CursorScript>();
+    t.frames(1);
+    gs->GoToLevel("01_02_salon");
+    t.frames(2);
+    Utils::enableDisablePlayerControl(true, "whisper");
+    ASSERT_TRUE(cursor->blockWhenUI);
+    ASSERT_TRUE(runUntilScene("01_02_salon"));
+    EXPECT_TRUE(Utils::callersPlayer.empty());
+    EXPECT_FALSE(cursor->blockWhenUI) << "taps reach the objects of the new room";
+}
+
 TEST_F(GameSingletonTest, ALevelChangeToNoLevelIsRefusedAndTheSaveKeepsItsRoom) {
     GameSingleton* gs = inHall();
     gs->GoToLevel("01_02_salon", true);
