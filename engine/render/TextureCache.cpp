@@ -20,6 +20,32 @@ std::string describe(const Texture& t) {
 }
 }  // namespace
 
+TextureCache::TextureCache(SDL_Renderer* renderer) : renderer_(renderer) {
+    SDL_RendererInfo info;
+    software_ = renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+}
+
+SDL_Texture* TextureCache::makeTexture(SDL_Surface* argb) {
+    if (!argb) return nullptr;
+    if (!software_ || argb->format->format != SDL_PIXELFORMAT_ARGB8888) return SDL_CreateTextureFromSurface(renderer_, argb);
+    SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, argb->w, argb->h);
+    if (!tex) return nullptr;
+    void* dst = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(tex, nullptr, &dst, &pitch) != 0) {
+        SDL_DestroyTexture(tex);
+        return nullptr;
+    }
+    const bool locked = SDL_MUSTLOCK(argb);
+    if (locked) SDL_LockSurface(argb);
+    for (int y = 0; y < argb->h; ++y)
+        std::memcpy(static_cast<uint8_t*>(dst) + size_t(y) * size_t(pitch),
+                    static_cast<const uint8_t*>(argb->pixels) + size_t(y) * size_t(argb->pitch), size_t(argb->w) * 4);
+    if (locked) SDL_UnlockSurface(argb);
+    SDL_UnlockTexture(tex);
+    return tex;
+}
+
 TextureCache::~TextureCache() {
     for (auto& [serial, e] : entries_)
         if (e.texture) SDL_DestroyTexture(e.texture);
@@ -50,7 +76,7 @@ SDL_Texture* TextureCache::scaled(const Texture& t, const SDL_Rect& src, int w, 
 
 TextureCache::Scaled TextureCache::keep(const Texture& t, SDL_Surface* pixels, size_t count) {
     Scaled c;
-    SDL_Texture* tex = pixels ? SDL_CreateTextureFromSurface(renderer_, pixels) : nullptr;
+    SDL_Texture* tex = makeTexture(pixels);
     if (!tex) return c;
     DrawList::stamp(tex);
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
@@ -98,7 +124,7 @@ SDL_Texture* TextureCache::tinted(const Texture& t, const SDL_Rect& src, int w, 
                      ((((p >> 8) & 255) * mg / 255) << 8) | ((p & 255) * mb / 255);
         }
     }
-    SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, out.get());
+    SDL_Texture* tex = makeTexture(out.get());
     if (!tex) return nullptr;
     DrawList::stamp(tex);
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
@@ -137,7 +163,8 @@ SDL_Texture* TextureCache::flat(uint8_t r, uint8_t g, uint8_t b, int w, int h) {
     // Without an alpha channel: SDL's software renderer blends such a picture
     // with a per-copy alpha several times faster than it fills a blended
     // rectangle.
-    f.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC, w, h);
+    f.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
+                                  software_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, w, h);
     if (!f.texture) return nullptr;
     std::vector<uint32_t> pixels(size_t(w) * size_t(h), key);
     if (SDL_UpdateTexture(f.texture, nullptr, pixels.data(), w * 4) != 0) {
@@ -192,7 +219,7 @@ SDL_Texture* TextureCache::upload(const Texture& t) {
         // The format SDL's renderers copy from fastest (the software one to
         // its surface, several times faster than from RGBA).
         SurfacePtr argb(SDL_ConvertSurfaceFormat(t.pixels(), SDL_PIXELFORMAT_ARGB8888, 0));
-        if (argb) tex = SDL_CreateTextureFromSurface(renderer_, argb.get());
+        if (argb) tex = makeTexture(argb.get());
     }
     if (!tex) {
         logError("Render: cannot make a texture for ", describe(t), ": ",

@@ -22,7 +22,7 @@ namespace eng {
 
 class TextureCache {
 public:
-    explicit TextureCache(SDL_Renderer* renderer) : renderer_(renderer) {}
+    explicit TextureCache(SDL_Renderer* renderer);
     ~TextureCache();
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
@@ -86,6 +86,10 @@ private:
         uint64_t version = 0;
     };
     SDL_Texture* upload(const Texture& t);
+    // A device texture with the pixels of `argb` (ARGB8888). With SDL's
+    // software renderer it is a streaming one, whose pixels the draw list
+    // can read to copy it itself (see DrawList::setPixels).
+    SDL_Texture* makeTexture(SDL_Surface* argb);
     // Writes the current pixels of a streaming texture into its device texture.
     bool refresh(const Texture& t, SDL_Texture* tex);
 
@@ -119,6 +123,7 @@ private:
     void retire(SDL_Texture* t);
 
     SDL_Renderer* renderer_;
+    bool software_ = false;
     std::vector<SDL_Texture*> retired_;
     std::unordered_map<uint64_t, Entry> entries_;
     std::map<ScaledKey, Scaled> scaled_;

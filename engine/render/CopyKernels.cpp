@@ -1,0 +1,81 @@
+#include "engine/render/CopyKernels.h"
+
+#include <cstring>
+
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+#define VELMOR_COPY_KERNEL __attribute__((target_clones("avx2", "default")))
+#else
+#define VELMOR_COPY_KERNEL
+#endif
+
+namespace eng::pixels {
+
+namespace {
+// x / 255 for x up to 255 x 255, without a division.
+inline uint32_t div255(uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }
+}  // namespace
+
+void copyRow(const uint32_t* VELMOR_RESTRICT src, uint32_t* VELMOR_RESTRICT dst, int n) {
+    std::memcpy(dst, src, size_t(n) * 4);
+}
+
+VELMOR_COPY_KERNEL void copyOpaqueRow(const uint32_t* VELMOR_RESTRICT src, uint32_t* VELMOR_RESTRICT dst, int n) {
+    for (int x = 0; x < n; ++x) dst[x] = src[x] | 0xFF000000u;
+}
+
+// SDL's blend by the source's alpha: each channel (s x a >> 8) + (d x (255
+// - a) >> 8), the alpha channel with 255 for s; a clear pixel leaves the
+// destination and an opaque one replaces it.
+VELMOR_COPY_KERNEL void blendRow(const uint32_t* VELMOR_RESTRICT src, uint32_t* VELMOR_RESTRICT dst, int n) {
+    for (int x = 0; x < n; ++x) {
+        const uint32_t s = src[x], d = dst[x];
+        const uint32_t a = s >> 24, ia = 255 - a;
+        const uint32_t r = ((((s >> 16) & 255) * a) >> 8) + ((((d >> 16) & 255) * ia) >> 8);
+        const uint32_t g = ((((s >> 8) & 255) * a) >> 8) + ((((d >> 8) & 255) * ia) >> 8);
+        const uint32_t b = (((s & 255) * a) >> 8) + (((d & 255) * ia) >> 8);
+        const uint32_t al = ((a * 255) >> 8) + (((d >> 24) * ia) >> 8);
+        const uint32_t mixed = (al << 24) | (r << 16) | (g << 8) | b;
+        dst[x] = a == 0 ? d : a == 255 ? s : mixed;
+    }
+}
+
+// SDL's blend of a picture without alpha by a surface alpha: each channel
+// d + ((s - d) x alpha >> 8), the shift rounding down, opaque.
+VELMOR_COPY_KERNEL void blendOpaqueRow(const uint32_t* VELMOR_RESTRICT src, uint32_t* VELMOR_RESTRICT dst,
+                                       uint32_t alpha, int n) {
+    const int al = int(alpha);
+    for (int x = 0; x < n; ++x) {
+        const uint32_t s = src[x], d = dst[x];
+        const int dr = int((d >> 16) & 255), dg = int((d >> 8) & 255), db = int(d & 255);
+        const int r = dr + (((int((s >> 16) & 255) - dr) * al) >> 8);
+        const int g = dg + (((int((s >> 8) & 255) - dg) * al) >> 8);
+        const int b = db + (((int(s & 255) - db) * al) >> 8);
+        dst[x] = 0xFF000000u | (uint32_t(r & 255) << 16) | (uint32_t(g & 255) << 8) | uint32_t(b & 255);
+    }
+}
+
+// SDL's general blend: the source's colour and alpha modulated (over 255),
+// the colour then premultiplied by the alpha unless opaque, and
+// c = s + (255 - a) x d / 255 for every channel, alpha included.
+VELMOR_COPY_KERNEL void blendModulatedRow(const uint32_t* VELMOR_RESTRICT src, uint32_t* VELMOR_RESTRICT dst,
+                                          uint32_t mr, uint32_t mg, uint32_t mb, uint32_t ma, bool hasAlpha, int n) {
+    const bool colour = (mr & mg & mb) != 255;
+    if (!colour) mr = mg = mb = 255;
+    for (int x = 0; x < n; ++x) {
+        const uint32_t s = src[x], d = dst[x];
+        uint32_t a = hasAlpha ? s >> 24 : 255;
+        a = ma == 255 ? a : a * ma / 255;
+        uint32_t r = ((s >> 16) & 255), g = ((s >> 8) & 255), b = (s & 255);
+        r = div255(r * mr);
+        g = div255(g * mg);
+        b = div255(b * mb);
+        const uint32_t pr = a < 255 ? div255(r * a) : r, pg = a < 255 ? div255(g * a) : g,
+                       pb = a < 255 ? div255(b * a) : b;
+        const uint32_t ia = 255 - a;
+        const uint32_t or_ = pr + div255(ia * ((d >> 16) & 255)), og = pg + div255(ia * ((d >> 8) & 255)),
+                       ob = pb + div255(ia * (d & 255)), oa = a + div255(ia * (d >> 24));
+        dst[x] = (oa << 24) | (or_ << 16) | (og << 8) | ob;
+    }
+}
+
+}  // namespace eng::pixels
