@@ -55,25 +55,21 @@ VELMOR_COPY_KERNEL void blendOpaqueRow(const uint32_t* VELMOR_RESTRICT src, uint
 }
 
 // SDL's general blend: the source's colour and alpha modulated (over 255),
-// the colour then premultiplied by the alpha unless opaque, and
-// c = s + (255 - a) x d / 255 for every channel, alpha included.
+// the colour then premultiplied by the alpha, and c = s + (255 - a) x d /
+// 255 for every channel, alpha included. SDL skips the steps whose factor
+// is 255, which change nothing (x 255 / 255 is x), so they are not skipped
+// here: the loop has no branch and turns into vector code.
 VELMOR_COPY_KERNEL void blendModulatedRow(const uint32_t* VELMOR_RESTRICT src, uint32_t* VELMOR_RESTRICT dst,
                                           uint32_t mr, uint32_t mg, uint32_t mb, uint32_t ma, bool hasAlpha, int n) {
-    const bool colour = (mr & mg & mb) != 255;
-    if (!colour) mr = mg = mb = 255;
+    const uint32_t opaque = hasAlpha ? 0 : 0xFF000000u;
     for (int x = 0; x < n; ++x) {
-        const uint32_t s = src[x], d = dst[x];
-        uint32_t a = hasAlpha ? s >> 24 : 255;
-        a = ma == 255 ? a : a * ma / 255;
-        uint32_t r = ((s >> 16) & 255), g = ((s >> 8) & 255), b = (s & 255);
-        r = div255(r * mr);
-        g = div255(g * mg);
-        b = div255(b * mb);
-        const uint32_t pr = a < 255 ? div255(r * a) : r, pg = a < 255 ? div255(g * a) : g,
-                       pb = a < 255 ? div255(b * a) : b;
-        const uint32_t ia = 255 - a;
-        const uint32_t or_ = pr + div255(ia * ((d >> 16) & 255)), og = pg + div255(ia * ((d >> 8) & 255)),
-                       ob = pb + div255(ia * (d & 255)), oa = a + div255(ia * (d >> 24));
+        const uint32_t s = src[x] | opaque, d = dst[x];
+        const uint32_t a = div255((s >> 24) * ma), ia = 255 - a;
+        const uint32_t r = div255(div255(((s >> 16) & 255) * mr) * a);
+        const uint32_t g = div255(div255(((s >> 8) & 255) * mg) * a);
+        const uint32_t b = div255(div255((s & 255) * mb) * a);
+        const uint32_t or_ = r + div255(ia * ((d >> 16) & 255)), og = g + div255(ia * ((d >> 8) & 255)),
+                       ob = b + div255(ia * (d & 255)), oa = a + div255(ia * (d >> 24));
         dst[x] = (oa << 24) | (or_ << 16) | (og << 8) | ob;
     }
 }

@@ -51,6 +51,7 @@ TextureCache::~TextureCache() {
         if (e.texture) SDL_DestroyTexture(e.texture);
     for (auto& [colour, f] : flats_) SDL_DestroyTexture(f.texture);
     for (auto& [key, c] : scaled_) release(c);
+    for (auto& [key, c] : mirrored_) release(c);
     for (auto& [key, c] : turned_) release(c);
     for (SDL_Texture* t : retired_) SDL_DestroyTexture(t);
 }
@@ -100,6 +101,31 @@ SurfacePtr TextureCache::scaledPixels(const Texture& t, const SDL_Rect& src, int
         ok = t.filterMode == FilterMode::Point ? SDL_BlitScaled(argb.get(), &from, out.get(), &to) == 0
                                                : SDL_SoftStretchLinear(argb.get(), &from, out.get(), &to) == 0;
     return ok ? std::move(out) : nullptr;
+}
+
+SDL_Texture* TextureCache::mirrored(const Texture& t, const SDL_Rect& src, int flip) {
+    if (t.isRenderTarget() || t.isStreaming() || !t.pixels() || src.w < 1 || src.h < 1) return nullptr;
+    flip &= SDL_FLIP_HORIZONTAL | SDL_FLIP_VERTICAL;
+    const ScaledKey key{t.serial(), t.version(), src.x, src.y, src.w, src.h, 0, flip};
+    if (auto it = mirrored_.find(key); it != mirrored_.end()) {
+        it->second.used = true;
+        return it->second.texture;
+    }
+    const size_t pixels = size_t(src.w) * size_t(src.h);
+    if (scaledPixels_ + pixels > kMaxScaledPixels) return nullptr;
+    SurfacePtr out = scaledPixels(t, src, src.w, src.h);
+    if (!out) return nullptr;
+    // Mirrored in place: rows swapped top for bottom, pixels in each row
+    // left for right.
+    const int w = out->w, h = out->h;
+    auto row = [&](int y) { return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + size_t(y) * size_t(out->pitch)); };
+    if (flip & SDL_FLIP_VERTICAL)
+        for (int y = 0; y < h / 2; ++y) std::swap_ranges(row(y), row(y) + w, row(h - 1 - y));
+    if (flip & SDL_FLIP_HORIZONTAL)
+        for (int y = 0; y < h; ++y) std::reverse(row(y), row(y) + w);
+    Scaled c = keep(t, out.get(), pixels);
+    if (!c.texture) return nullptr;
+    return mirrored_.emplace(key, std::move(c)).first->second.texture;
 }
 
 SDL_Texture* TextureCache::tinted(const Texture& t, const SDL_Rect& src, int w, int h, SDL_Color tint) {
@@ -351,6 +377,15 @@ void TextureCache::purge() {
         if (!it->second.used || it->second.owner.expired()) {
             release(it->second);
             it = scaled_.erase(it);
+        } else {
+            it->second.used = false;
+            ++it;
+        }
+    }
+    for (auto it = mirrored_.begin(); it != mirrored_.end();) {
+        if (!it->second.used || it->second.owner.expired()) {
+            release(it->second);
+            it = mirrored_.erase(it);
         } else {
             it->second.used = false;
             ++it;

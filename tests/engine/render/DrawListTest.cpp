@@ -307,15 +307,20 @@ TEST(PartialRedraw, StillFrameDrawsNothingAndAChangeDrawsItsTiles) {
     s.draw();
     EXPECT_FALSE(s.system->drawList().lastWhole());
     EXPECT_EQ(s.system->drawList().dirtyTiles(), 0);
+    // A move of half a pixel leaves the sprite on the same pixels; one of a
+    // pixel and a half draws its tiles again.
     b->transform()->setPosition({2.05f, 1, 0});
+    s.draw();
+    EXPECT_EQ(s.system->drawList().dirtyTiles(), 0);
+    b->transform()->setPosition({2.15f, 1, 0});
     s.draw();
     EXPECT_GT(s.system->drawList().dirtyTiles(), 0);
     EXPECT_LE(s.system->drawList().dirtyTiles(), 4);
-    EXPECT_EQ(s.at({2.05f, 1}), rgba(kGreen));
+    EXPECT_EQ(s.at({2.15f, 1}), rgba(kGreen));
     // A sprite going leaves the background where it was.
     b->gameObject()->setActive(false);
     s.draw();
-    EXPECT_EQ(s.at({2.05f, 1}), rgba(Color::black()));
+    EXPECT_EQ(s.at({2.15f, 1}), rgba(Color::black()));
     EXPECT_EQ(s.at({0, 0}), rgba(kRed));
 }
 
