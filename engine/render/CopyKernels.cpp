@@ -25,16 +25,18 @@ VELMOR_COPY_KERNEL void copyOpaqueRow(const uint32_t* VELMOR_RESTRICT src, uint3
 
 // SDL's blend by the source's alpha: each channel (s x a >> 8) + (d x (255
 // - a) >> 8), the alpha channel with 255 for s; a clear pixel leaves the
-// destination and an opaque one replaces it.
+// destination and an opaque one replaces it. Red and blue are worked in
+// the two 16-bit halves of one word (a product of two bytes fits in one,
+// and so does each sum, which stays under 255), as are the destination's
+// alpha and green.
 VELMOR_COPY_KERNEL void blendRow(const uint32_t* VELMOR_RESTRICT src, uint32_t* VELMOR_RESTRICT dst, int n) {
     for (int x = 0; x < n; ++x) {
         const uint32_t s = src[x], d = dst[x];
         const uint32_t a = s >> 24, ia = 255 - a;
-        const uint32_t r = ((((s >> 16) & 255) * a) >> 8) + ((((d >> 16) & 255) * ia) >> 8);
-        const uint32_t g = ((((s >> 8) & 255) * a) >> 8) + ((((d >> 8) & 255) * ia) >> 8);
-        const uint32_t b = (((s & 255) * a) >> 8) + (((d & 255) * ia) >> 8);
-        const uint32_t al = ((a * 255) >> 8) + (((d >> 24) * ia) >> 8);
-        const uint32_t mixed = (al << 24) | (r << 16) | (g << 8) | b;
+        const uint32_t rb = ((((s & kLanes) * a) >> 8) & kLanes) + ((((d & kLanes) * ia) >> 8) & kLanes);
+        const uint32_t ag = ((((d >> 8) & kLanes) * ia) >> 8) & kLanes;
+        const uint32_t g = (((s >> 8) & 255) * a) >> 8, al = (a * 255) >> 8;
+        const uint32_t mixed = rb + (ag << 8) + (g << 8) + (al << 24);
         dst[x] = a == 0 ? d : a == 255 ? s : mixed;
     }
 }
