@@ -42,17 +42,17 @@ VELMOR_COPY_KERNEL void blendRow(const uint32_t* VELMOR_RESTRICT src, uint32_t* 
 }
 
 // SDL's blend of a picture without alpha by a surface alpha: each channel
-// d + ((s - d) x alpha >> 8), the shift rounding down, opaque.
+// d + ((s - d) x alpha >> 8), the shift rounding down, opaque. That is
+// (d x (256 - alpha) + s x alpha) >> 8, which never goes below zero nor
+// over 16 bits: two channels are worked to a word.
 VELMOR_COPY_KERNEL void blendOpaqueRow(const uint32_t* VELMOR_RESTRICT src, uint32_t* VELMOR_RESTRICT dst,
                                        uint32_t alpha, int n) {
-    const int al = int(alpha);
+    const uint32_t ia = 256 - alpha;
     for (int x = 0; x < n; ++x) {
         const uint32_t s = src[x], d = dst[x];
-        const int dr = int((d >> 16) & 255), dg = int((d >> 8) & 255), db = int(d & 255);
-        const int r = dr + (((int((s >> 16) & 255) - dr) * al) >> 8);
-        const int g = dg + (((int((s >> 8) & 255) - dg) * al) >> 8);
-        const int b = db + (((int(s & 255) - db) * al) >> 8);
-        dst[x] = 0xFF000000u | (uint32_t(r & 255) << 16) | (uint32_t(g & 255) << 8) | uint32_t(b & 255);
+        const uint32_t rb = (((d & kLanes) * ia + (s & kLanes) * alpha) >> 8) & kLanes;
+        const uint32_t ag = ((((d >> 8) & kLanes) * ia + ((s >> 8) & kLanes) * alpha) >> 8) & kLanes;
+        dst[x] = 0xFF000000u | rb | (ag << 8);
     }
 }
 
