@@ -118,6 +118,8 @@ void RenderSystem::draw() {
     drawn_ = 0;
     lightPassesUsed_ = 0;
     if (backend_->pixelsLost()) list_->invalidate();
+    // The list draws copies itself on the software renderer's pixels.
+    list_->setPixels(software_ ? backend_->pixelSurface() : nullptr);
     list_->begin(w, h, software_ && partial_);
 
     cams_.clear();
