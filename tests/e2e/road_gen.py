@@ -486,7 +486,9 @@ edge, the cursor scrolls to the way into the hidden cave.""")
     r.comment(f, """The hidden cave: the saw possessed by X / E; once the ghost has taken it,
 the scene takes over, carries it to the roots (through the bats' zone) and
 saws them, and the game shows the cellar for a moment, a crack of daylight
-in its wall. X / E lets the saw go: it falls to the cave's floor.""")
+in its wall. X / E lets the saw go: it falls to the cave's floor. The
+cursor, kept low under the spirit by the spring, scrolls on to the way
+into the ruins.""")
     f = r.move(f, 396, 79)
     r.press(f + 10, "possess")
     r.shot(f + 130, "cave-taken")
@@ -496,7 +498,9 @@ in its wall. X / E lets the saw go: it falls to the cave's floor.""")
     r.press(f + 950, "possess")
     r.shot(f + 1070, "cave-saw-down")
     r.place(*CAVE_AFTER_SAW)
-    f = edge(f + 1080, 1, 0, 500)
+    # Low under the spirit by the spring: up there the ghost would meet it.
+    f = r.move(f + 1080, CAVE_AFTER_SAW[0], 274)
+    f = edge(f + 10, 1, 0, 500)
     f = door(f, 1215, 274, "ruins", (331.2, 273.6))
 
     r.blank(f)
