@@ -6,6 +6,8 @@
 
 #include <SDL.h>
 
+#include "engine/render/CopyKernels.h"
+
 namespace eng {
 
 namespace {
@@ -283,6 +285,63 @@ int DrawList::clear() {
     return 0;
 }
 
+bool DrawList::copyDirect(const Cmd& c, const SDL_Rect* clip) {
+    if (!pixels_ || pixels_->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(pixels_) || !pixels_->pixels)
+        return false;
+    if (c.blend != SDL_BLENDMODE_BLEND && c.blend != SDL_BLENDMODE_NONE) return false;
+    const bool modulated = (c.r & c.g & c.b & c.a) != 255;
+    if (c.blend == SDL_BLENDMODE_NONE && modulated) return false;
+    // Far outside the output: SDL's truncation of it is not worth following.
+    if (!(std::fabs(c.dst.x) < 1.0e6f && std::fabs(c.dst.y) < 1.0e6f)) return false;
+    Uint32 format = 0;
+    int tw = 0, th = 0;
+    if (SDL_QueryTexture(c.texture, &format, nullptr, &tw, &th) != 0) return false;
+    if (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_RGB888) return false;
+    const bool hasAlpha = format == SDL_PIXELFORMAT_ARGB8888;
+    // What SDL does with it: the source within the picture, copied to the
+    // corner truncated to whole pixels, clipped by the clip and the output.
+    SDL_Rect src{0, 0, tw, th};
+    if (c.hasSrc && !intersect(c.src, src, src)) return true;
+    SDL_Rect to{0, 0, pixels_->w, pixels_->h};
+    if (clip && !intersect(*clip, to, to)) return true;
+    SDL_Rect dst{int(c.dst.x), int(c.dst.y), src.w, src.h};
+    SDL_Rect part;
+    if (!intersect(dst, to, part)) return true;
+    // Only a streaming picture can be read; locking one of the software
+    // renderer's costs nothing (its pixels are where they always are).
+    void* texels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(c.texture, nullptr, &texels, &pitch) != 0) {
+        SDL_ClearError();
+        return false;
+    }
+    SDL_UnlockTexture(c.texture);
+    // Whatever SDL still holds goes to the pixels first.
+    SDL_RenderFlush(sdl_);
+    const int sx = src.x + part.x - dst.x, sy = src.y + part.y - dst.y;
+    for (int y = 0; y < part.h; ++y) {
+        const auto* in =
+            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(texels) + size_t(sy + y) * size_t(pitch)) + sx;
+        auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels_->pixels) +
+                                                size_t(part.y + y) * size_t(pixels_->pitch)) +
+                    part.x;
+        if (c.blend == SDL_BLENDMODE_NONE) {
+            if (hasAlpha) pixels::copyRow(in, out, part.w);
+            else pixels::copyOpaqueRow(in, out, part.w);
+        } else if (hasAlpha && !modulated) {
+            pixels::blendRow(in, out, part.w);
+        } else if (!hasAlpha && (c.r & c.g & c.b) == 255) {
+            // SDL's blitter for a picture without alpha and no colour
+            // change: a copy, or a blend by the alpha alone.
+            if (c.a == 255) pixels::copyOpaqueRow(in, out, part.w);
+            else pixels::blendOpaqueRow(in, out, c.a, part.w);
+        } else {
+            pixels::blendModulatedRow(in, out, c.r, c.g, c.b, c.a, hasAlpha, part.w);
+        }
+    }
+    return true;
+}
+
 int DrawList::run(const Cmd& c, const SDL_Rect* area) {
     SDL_Rect clip;
     if (c.kind == Kind::Pixels) {
@@ -296,10 +355,10 @@ int DrawList::run(const Cmd& c, const SDL_Rect* area) {
     if (area) {
         clip = *area;
         if (c.kind != Kind::Clear && c.hasClip && !intersect(clip, c.clip, clip)) return 0;
-        SDL_RenderSetClipRect(sdl_, &clip);
-    } else {
-        SDL_RenderSetClipRect(sdl_, c.hasClip ? &c.clip : nullptr);
     }
+    const SDL_Rect* within = area ? &clip : c.hasClip ? &c.clip : nullptr;
+    if (c.kind == Kind::Copy && c.exact && copyDirect(c, within)) return 0;
+    SDL_RenderSetClipRect(sdl_, within);
     if (c.texture) {
         SDL_SetTextureBlendMode(c.texture, c.blend);
         SDL_SetTextureColorMod(c.texture, c.r, c.g, c.b);

@@ -21,13 +21,17 @@
 // Calls before the last one that writes every pixel cannot show, and are
 // not drawn at all (the clear under a room's opaque background).
 // Without recording (another renderer, or turned off) calls go straight to
-// SDL.
+// SDL. Given the output's pixels (setPixels), the list draws the copies it
+// can itself, at their own size from a picture whose pixels it can read (a
+// streaming one), with the pixels SDL's blitter would give, several times
+// faster.
 #include <cstdint>
 #include <vector>
 
 #include <SDL_blendmode.h>
 #include <SDL_rect.h>
 #include <SDL_render.h>
+#include <SDL_surface.h>
 
 namespace eng {
 
@@ -57,6 +61,11 @@ public:
     // Gives `texture` a new stamp: its pixels are new (made or written).
     // Pictures the list draws without a stamp count as changed every frame.
     static void stamp(SDL_Texture* texture);
+
+    // The software renderer's own pixels (ARGB8888), where the list may
+    // draw copies itself; null: every call goes to SDL. The surface must
+    // outlive the list's use of it.
+    void setPixels(SDL_Surface* surface) { pixels_ = surface; }
 
     // Starts a frame on an output of `width` x `height` pixels; it is
     // recorded when `record` (SDL's software renderer, whose output keeps
@@ -118,6 +127,10 @@ private:
     void push(Cmd& c);
     // Draws one call, clipped to `area` (null: its own clip alone).
     int run(const Cmd& c, const SDL_Rect* area);
+    // Draws a copy at its own size onto pixels_ within `clip` (null: the
+    // whole output), as SDL would; false when it cannot (another format or
+    // blend mode, a picture it cannot read), and SDL is to.
+    bool copyDirect(const Cmd& c, const SDL_Rect* clip);
     // Calls from `from` on, each whole.
     void replayWhole(size_t from = 0);
     // It writes every pixel of the output, whatever was there.
@@ -125,6 +138,7 @@ private:
     void restoreTextures();
 
     SDL_Renderer* sdl_;
+    SDL_Surface* pixels_ = nullptr;
     bool recording_ = false;
     bool valid_ = false;  // the output holds the last frame recorded
     int width_ = 0, height_ = 0, cols_ = 0, rows_ = 0;

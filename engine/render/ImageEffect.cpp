@@ -384,13 +384,30 @@ void CpuImageBlitter::blendByMask(ImageTarget blurredT, ImageTarget sharpT, cons
     }
     const bool sameSize = sharp->width == w && sharp->height == h;
     const bool inPlace = sharp == dst;
+    // The blurred picture stretched along its rows to dst's width, once a
+    // row of it: each row of dst then mixes two of them on the way.
+    const int bw = blurred->width, bh = blurred->height;
+    const bool quarter = bw * 4 == w;
+    wide_.resize(size_t(bh) * size_t(w));
+    forEachRowBand(bh, [&](int r0, int r1) {
+        std::vector<uint32_t> line(size_t(bw) + 2);
+        for (int r = r0; r < r1; ++r) {
+            uint32_t* up = wide_.data() + size_t(r) * size_t(w);
+            const uint32_t* in = blurred->row(r);
+            if (quarter) {
+                std::memcpy(line.data() + 1, in, size_t(bw) * 4);
+                line[0] = in[0];
+                line[size_t(bw) + 1] = in[bw - 1];
+                pixels::stretch4(line.data() + 1, up, bw);
+            } else {
+                const int* c0 = cx0_.data();
+                const int* c1 = cx1_.data();
+                const uint32_t* cf = cfx_.data();
+                for (int x = 0; x < w; ++x) up[x] = lerpPixel(in[c0[x]], in[c1[x]], cf[x]);
+            }
+        }
+    }, bandRowsFor(w));
     forEachRowBand(h, [&](int y0, int y1) {
-        // The two blurred rows mixed once per row, then along the row.
-        const int bw = blurred->width;
-        const bool quarter = bw * 4 == w;
-        std::vector<uint32_t> lines(size_t(bw) + 2 + size_t(w));
-        uint32_t* mixed = lines.data() + 1;
-        uint32_t* up = mixed + bw + 1;
         for (int y = y0; y < y1; ++y) {
             uint32_t* out = dst->row(y);
             const int r0 = maskRowStart_[size_t(y)], r1 = maskRowStart_[size_t(y) + 1];
@@ -403,29 +420,14 @@ void CpuImageBlitter::blendByMask(ImageTarget blurredT, ImageTarget sharpT, cons
             if (r0 == r1) continue;
             const float p = (float(y) + 0.5f) * by - 0.5f;
             const float f0 = std::floor(p);
-            const uint32_t* b0 = blurred->row(std::clamp(int(f0), 0, blurred->height - 1));
-            const uint32_t* b1 = blurred->row(std::clamp(int(f0) + 1, 0, blurred->height - 1));
+            const uint32_t* u0 = wide_.data() + size_t(std::clamp(int(f0), 0, bh - 1)) * size_t(w);
+            const uint32_t* u1 = wide_.data() + size_t(std::clamp(int(f0) + 1, 0, bh - 1)) * size_t(w);
             const uint32_t fy = uint32_t(std::lround((p - f0) * 256));
-            pixels::lerpRows(b0, b1, fy, mixed, bw);
-            // The blurred row stretched to the picture's width, between the
-            // first and the last pixel the row's runs need: at a quarter of
-            // it, a fixed pattern; else through the tables.
-            if (quarter) {
-                mixed[-1] = mixed[0];
-                mixed[bw] = mixed[bw - 1];
-                const int k0 = maskRuns_[size_t(r0)].first / 4, k1 = (maskRuns_[size_t(r1 - 1)].end + 3) / 4;
-                pixels::stretch4(mixed + k0, up + 4 * k0, k1 - k0);
-            } else {
-                const int* c0 = cx0_.data();
-                const int* c1 = cx1_.data();
-                const uint32_t* cf = cfx_.data();
-                for (int x = 0; x < w; ++x) up[x] = lerpPixel(mixed[c0[x]], mixed[c1[x]], cf[x]);
-            }
             const uint8_t* mrow = mask_.data() + size_t(y) * size_t(w);
             for (int r = r0; r < r1; ++r) {
                 const MaskRun run = maskRuns_[size_t(r)];
-                if (run.full) std::memcpy(out + run.first, up + run.first, size_t(run.end - run.first) * 4);
-                else pixels::lerpByMask(out, up, mrow, run.first, run.end);
+                if (run.full) pixels::lerpRows(u0 + run.first, u1 + run.first, fy, out + run.first, run.end - run.first);
+                else pixels::lerpByMaskMix(out, u0, u1, fy, mrow, run.first, run.end);
             }
         }
     }, bandRowsFor(w));

@@ -115,6 +115,8 @@ private:
     std::vector<int> maskRowStart_;
     std::vector<int> cx0_, cx1_;
     std::vector<uint32_t> cfx_;
+    // The blurred picture at dst's width, a row for each of its rows.
+    std::vector<uint32_t> wide_;
 };
 
 // Base of the effects on a camera's object.
@@ -124,6 +126,10 @@ public:
     // Changes `blitter.source()` in place; called once per frame the camera
     // draws, while the effect is enabled on an active object.
     virtual void renderImage(ImageBlitter& blitter) = 0;
+    // Whether renderImage would change the picture this frame. An effect
+    // set to nothing (its strengths at 0) says no: the camera then hands
+    // out no picture for it, and the frame is drawn as if it were not there.
+    virtual bool changesPicture() const { return true; }
 
     // Enabled effects on active objects, of every world.
     static const std::vector<ImageEffect*>& enabledEffects();

@@ -55,6 +55,7 @@ void LightMap::build(const SDL_Rect& clip, Vec3 global, const std::vector<Spot>&
         }))
         return;
     built_ = true;
+    wideMade_.assign(wideMade_.size(), 0);
     global_ = global;
     clip_ = clip;
     const float m = Light2D::kMaxLight;
@@ -189,35 +190,47 @@ void LightMap::light(uint32_t* pixels, int stride, const SDL_Rect& area) const {
         }
         return;
     }
-    // The texels the area's columns need, relative to the clip.
+    // Each texel row the area needs, stretched along the whole row once
+    // (kept until the map changes); each row of pixels then mixes two of
+    // them on the way.
     const int kCell = cell_;
     const Phases& ph = phases(kCell);
-    const int rx0 = area.x - clip_.x, rx1 = rx0 + area.w;
-    const int k0 = rx0 / kCell, k1 = (rx1 + kCell - 1) / kCell;
+    const int rx0 = area.x - clip_.x;
+    const int ry0 = area.y - clip_.y, ry1 = ry0 + area.h - 1;
+    const int need0 = ry0 / kCell + ph.first[ry0 % kCell], need1 = ry1 / kCell + ph.first[ry1 % kCell] + 1;
+    const int wideW = (cols_ - 2) * kCell;
     const size_t n = size_t(cols_) * size_t(rows_);
+    if (wide_.size() != 3 * size_t(rows_) * size_t(wideW) || wideMade_.size() != size_t(rows_)) {
+        wide_.resize(3 * size_t(rows_) * size_t(wideW));
+        wideMade_.assign(size_t(rows_), 0);
+    }
+    missing_.clear();
+    for (int r = std::max(need0, 0); r <= std::min(need1, rows_ - 1); ++r)
+        if (!wideMade_[size_t(r)]) missing_.push_back(r);
+    forEachRowBand(int(missing_.size()), [&](int i0, int i1) {
+        for (int i = i0; i < i1; ++i) {
+            const int r = missing_[size_t(i)];
+            for (int c = 0; c < 3; ++c) {
+                const uint16_t* in = planes_.data() + size_t(c) * n + size_t(r) * size_t(cols_) + 1;
+                uint16_t* out = wide_.data() + (size_t(c) * size_t(rows_) + size_t(r)) * size_t(wideW);
+                if (kCell == 4) pixels::stretchFactors4(in, out, cols_ - 2);
+                else if (kCell == 2) pixels::stretchFactors2(in, out, cols_ - 2);
+                else std::memcpy(out, in, size_t(cols_ - 2) * 2);
+            }
+        }
+    }, 4);
+    for (int r : missing_) wideMade_[size_t(r)] = 1;
+    const auto wide = [&](int c, int r) {
+        return wide_.data() + (size_t(c) * size_t(rows_) + size_t(r)) * size_t(wideW) + size_t(rx0);
+    };
     forEachRowBand(area.h, [&](int y0, int y1) {
-        const int span = k1 - k0;
-        std::vector<uint16_t> buf(size_t(span + 2) * 3 + size_t(span) * kCell * 3);
-        uint16_t* mixed[3] = {buf.data(), buf.data() + span + 2, buf.data() + 2 * (span + 2)};
-        uint16_t* wide[3];
-        for (int c = 0; c < 3; ++c) wide[c] = buf.data() + 3 * size_t(span + 2) + size_t(c) * size_t(span) * kCell;
         for (int y = y0; y < y1; ++y) {
             const int ry = area.y + y - clip_.y;
             const int k = ry / kCell, phase = ry % kCell;
             const int row = k + ph.first[phase];
-            for (int c = 0; c < 3; ++c) {
-                const uint16_t* p = planes_.data() + size_t(c) * n;
-                // Stored texels k0 .. k1 + 1 (texels k0 - 1 .. k1), mixed
-                // between the two rows, then stretched along the row.
-                pixels::mixFactors(p + size_t(row) * size_t(cols_) + k0, p + size_t(row + 1) * size_t(cols_) + k0,
-                                   uint32_t(ph.share[phase]), mixed[c], span + 2);
-                if (kCell == 4) pixels::stretchFactors4(mixed[c] + 1, wide[c], span);
-                else if (kCell == 2) pixels::stretchFactors2(mixed[c] + 1, wide[c], span);
-                else std::memcpy(wide[c], mixed[c] + 1, size_t(span) * 2);
-            }
-            const int skip = rx0 - k0 * kCell;
-            pixels::scaleRows(pixels + size_t(area.y + y) * size_t(stride) + area.x, wide[0] + skip, wide[1] + skip,
-                              wide[2] + skip, area.w);
+            pixels::scaleRowsMix(pixels + size_t(area.y + y) * size_t(stride) + area.x, wide(0, row), wide(0, row + 1),
+                                 wide(1, row), wide(1, row + 1), wide(2, row), wide(2, row + 1),
+                                 uint32_t(ph.share[phase]), area.w);
         }
     }, bandRowsFor(area.w));
 }

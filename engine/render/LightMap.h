@@ -67,6 +67,11 @@ private:
     SDL_Rect lit_{};  // all of them
     std::vector<uint16_t> planes_;
     std::vector<float> sum_;
+    // Texel rows stretched to the clip's width, per channel (rows_ of each),
+    // made as the lit areas first need them.
+    mutable std::vector<uint16_t> wide_;
+    mutable std::vector<uint8_t> wideMade_;
+    mutable std::vector<int> missing_;
 };
 
 }  // namespace eng

@@ -208,4 +208,64 @@ VELMOR_PIXEL_KERNEL void stretchFactors2(const uint16_t* VELMOR_RESTRICT in, uin
     }
 }
 
+VELMOR_PIXEL_KERNEL void grainFlat(uint32_t* VELMOR_RESTRICT px, const uint32_t* VELMOR_RESTRICT offsets, int n) {
+    // Two channels a lane of 16 bits, each lane plus its offset and 256: a
+    // sum in 128..638, whose bit 8 says it is in range (256..511, the
+    // channel in its low byte) and whose bit 9 says it is past 255; below
+    // 256 neither is set. No multiplications, so every step is one simple
+    // vector instruction.
+    for (int x = 0; x < n; ++x) {
+        const uint32_t p = px[x], t = offsets[x];
+        const uint32_t v1 = (p & kLanes) + t, v2 = ((p >> 8) & kLanes) + t;
+        const uint32_t in1 = (v1 >> 8) & 0x00010001u, over1 = (v1 >> 9) & 0x00010001u;
+        const uint32_t in2 = (v2 >> 8) & 0x00010001u, over2 = (v2 >> 9) & 0x00010001u;
+        const uint32_t c1 = (v1 & ((in1 << 8) - in1)) | ((over1 << 8) - over1);
+        const uint32_t c2 = (v2 & ((in2 << 8) - in2)) | ((over2 << 8) - over2);
+        px[x] = (p & 0xFF000000u) | c1 | (c2 & 0xFFu) << 8;
+    }
+}
+
+VELMOR_PIXEL_KERNEL void aberrateMix(const uint32_t* VELMOR_RESTRICT r, const uint32_t* VELMOR_RESTRICT g,
+                                     const uint32_t* VELMOR_RESTRICT b, const uint32_t* VELMOR_RESTRICT u0,
+                                     const uint32_t* VELMOR_RESTRICT u1, uint32_t fy, const int* VELMOR_RESTRICT bx,
+                                     int by, const int* VELMOR_RESTRICT vx, int vy, uint32_t* VELMOR_RESTRICT out,
+                                     int first, int end) {
+    for (int x = first; x < end; ++x) {
+        const int w0 = bx[x] + by, f0 = vx[x] + vy;
+        const uint32_t w = uint32_t(w0 < 256 ? w0 : 256), f = uint32_t(f0 > 0 ? f0 : 0);
+        const uint32_t wu = (w * f) >> 8, wp = f - wu;
+        const uint32_t p = (r[x] & 0x00FF0000u) | (g[x] & 0x0000FF00u) | (b[x] & 0x000000FFu);
+        const uint32_t q = lerp(u0[x], u1[x], fy);
+        const uint32_t rb = (((p & kLanes) * wp + (q & kLanes) * wu) >> 8) & kLanes;
+        const uint32_t gg = (((p >> 8) & 0xFF) * wp + ((q >> 8) & 0xFF) * wu) & 0xFF00;
+        out[x] = 0xFF000000u | rb | gg;
+    }
+}
+
+VELMOR_PIXEL_KERNEL void lerpByMaskMix(uint32_t* VELMOR_RESTRICT out, const uint32_t* VELMOR_RESTRICT b0,
+                                       const uint32_t* VELMOR_RESTRICT b1, uint32_t fy,
+                                       const uint8_t* VELMOR_RESTRICT mask, int first, int end) {
+    for (int x = first; x < end; ++x) {
+        const uint32_t m = mask[x];
+        out[x] = lerp(out[x], lerp(b0[x], b1[x], fy), m + (m >> 7));
+    }
+}
+
+VELMOR_PIXEL_KERNEL void scaleRowsMix(uint32_t* VELMOR_RESTRICT p, const uint16_t* VELMOR_RESTRICT ra,
+                                      const uint16_t* VELMOR_RESTRICT rb, const uint16_t* VELMOR_RESTRICT ga,
+                                      const uint16_t* VELMOR_RESTRICT gb, const uint16_t* VELMOR_RESTRICT ba,
+                                      const uint16_t* VELMOR_RESTRICT bb, uint32_t w, int n) {
+    const uint32_t wb = w, wa = 8 - w;
+    for (int x = 0; x < n; ++x) {
+        const uint32_t v = p[x];
+        const uint32_t fr = (ra[x] * wa + rb[x] * wb + 4) >> 3, fg = (ga[x] * wa + gb[x] * wb + 4) >> 3,
+                       fb = (ba[x] * wa + bb[x] * wb + 4) >> 3;
+        uint32_t r = (((v >> 16) & 0xFF) * fr) >> 8, g = (((v >> 8) & 0xFF) * fg) >> 8, b = ((v & 0xFF) * fb) >> 8;
+        r = r > 255 ? 255 : r;
+        g = g > 255 ? 255 : g;
+        b = b > 255 ? 255 : b;
+        p[x] = (v & 0xFF000000u) | r << 16 | g << 8 | b;
+    }
+}
+
 }  // namespace eng::pixels

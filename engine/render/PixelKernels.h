@@ -103,4 +103,28 @@ void stretchFactors2(const uint16_t* VELMOR_RESTRICT in, uint16_t* VELMOR_RESTRI
 // brightness (a0 at black, a0 + a1 at white, in 1/256), clamped.
 void grain(uint32_t* VELMOR_RESTRICT px, const int16_t* VELMOR_RESTRICT noise, int a0, int a1, int n);
 
+// Film grain of one amplitude for every brightness, from a tile of offsets
+// made for that amplitude: each colour channel plus d, clamped to 0..255,
+// where the offset's word is (d + 256) x 0x00010001 (|d| at most 128);
+// alpha is kept.
+void grainFlat(uint32_t* VELMOR_RESTRICT px, const uint32_t* VELMOR_RESTRICT offsets, int n);
+
+// aberrate, the blurred row mixed on the way from two rows of full width
+// (u0 and u1, the second's share fy in 1/256).
+void aberrateMix(const uint32_t* VELMOR_RESTRICT r, const uint32_t* VELMOR_RESTRICT g,
+                 const uint32_t* VELMOR_RESTRICT b, const uint32_t* VELMOR_RESTRICT u0,
+                 const uint32_t* VELMOR_RESTRICT u1, uint32_t fy, const int* VELMOR_RESTRICT bx, int by,
+                 const int* VELMOR_RESTRICT vx, int vy, uint32_t* VELMOR_RESTRICT out, int first, int end);
+
+// lerpByMask towards the mix of two rows (b1's share fy in 1/256).
+void lerpByMaskMix(uint32_t* VELMOR_RESTRICT out, const uint32_t* VELMOR_RESTRICT b0,
+                   const uint32_t* VELMOR_RESTRICT b1, uint32_t fy, const uint8_t* VELMOR_RESTRICT mask, int first,
+                   int end);
+
+// scaleRows by factors mixed on the way from two rows of each channel
+// (the second's share w in eighths, as mixFactors).
+void scaleRowsMix(uint32_t* VELMOR_RESTRICT p, const uint16_t* VELMOR_RESTRICT ra, const uint16_t* VELMOR_RESTRICT rb,
+                  const uint16_t* VELMOR_RESTRICT ga, const uint16_t* VELMOR_RESTRICT gb,
+                  const uint16_t* VELMOR_RESTRICT ba, const uint16_t* VELMOR_RESTRICT bb, uint32_t w, int n);
+
 }  // namespace eng::pixels

@@ -118,6 +118,8 @@ void RenderSystem::draw() {
     drawn_ = 0;
     lightPassesUsed_ = 0;
     if (backend_->pixelsLost()) list_->invalidate();
+    // The list draws copies itself on the software renderer's pixels.
+    list_->setPixels(software_ ? backend_->pixelSurface() : nullptr);
     list_->begin(w, h, software_ && partial_);
 
     cams_.clear();
@@ -220,7 +222,7 @@ void RenderSystem::postProcess(Camera& cam, const SDL_Rect& clip) {
     if (effectsOff_ || ImageEffect::enabledEffects().empty()) return;
     effects_.clear();
     for (ImageEffect* e : cam.gameObject()->getComponents<ImageEffect>())
-        if (e->isActiveAndEnabled()) effects_.push_back(e);
+        if (e->isActiveAndEnabled() && e->changesPicture()) effects_.push_back(e);
     if (effects_.empty()) return;
 
     SDL_Renderer* r = backend_->renderer();

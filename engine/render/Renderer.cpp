@@ -234,10 +234,24 @@ bool DrawContext::drawQuad(const Texture& texture, const SDL_Vertex c[4]) {
     // The software renderer fills the rectangle of the corner and size
     // truncated; it copies a picture already scaled to that size several
     // times faster than it scales while copying.
-    const SDL_Rect pixels{int(dst.x), int(dst.y), int(dst.w), int(dst.h)};
+    SDL_Rect pixels{int(dst.x), int(dst.y), int(dst.w), int(dst.h)};
+    // Within a pixel of its own size (a scrolled picture's pieces, whose
+    // edges fall between pixels), it is copied at its own size: scaling it
+    // by a pixel would make a new scaled copy of it every frame it moves,
+    // and leave a seam between its pieces.
+    const bool ownSize = softwareRenderer && std::fabs(dst.w - float(src.w)) < 1 && std::fabs(dst.h - float(src.h)) < 1;
+    if (ownSize) {
+        pixels.w = src.w;
+        pixels.h = src.h;
+    }
     SDL_Texture* copy = nullptr;
     const bool tint = col.r != 255 || col.g != 255 || col.b != 255 || col.a != 255;
-    if (softwareRenderer && textures && flip == SDL_FLIP_NONE && pixels.w > 0 && pixels.h > 0) {
+    // Mirrored at its own size, it is copied from a mirrored picture made
+    // once: the software renderer would otherwise mirror it into a picture
+    // of its own every time, which costs several times the copy.
+    if (softwareRenderer && textures && flip != SDL_FLIP_NONE && pixels.w == src.w && pixels.h == src.h)
+        copy = textures->mirrored(texture, src, flip);
+    if (!copy && softwareRenderer && textures && flip == SDL_FLIP_NONE && pixels.w > 0 && pixels.h > 0) {
         // It also copies a picture with its tint in it several times faster
         // than it tints while copying.
         if (tint) copy = textures->tinted(texture, src, pixels.w, pixels.h, col);
@@ -256,8 +270,9 @@ bool DrawContext::drawQuad(const Texture& texture, const SDL_Vertex c[4]) {
     SDL_SetTextureBlendMode(tex, texture.opaque() && col.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
     SDL_SetTextureAlphaMod(tex, col.a);
-    const bool ok = (list ? list->copyExF(tex, &src, &dst, 0, nullptr, SDL_RendererFlip(flip))
-                           : SDL_RenderCopyExF(sdl, tex, &src, &dst, 0, nullptr, SDL_RendererFlip(flip))) == 0;
+    const bool ok = ownSize && flip == SDL_FLIP_NONE ? this->copy(tex, &src, &pixels) == 0
+                    : (list ? list->copyExF(tex, &src, &dst, 0, nullptr, SDL_RendererFlip(flip))
+                            : SDL_RenderCopyExF(sdl, tex, &src, &dst, 0, nullptr, SDL_RendererFlip(flip))) == 0;
     // Triangles take their colour from their vertices alone.
     SDL_SetTextureColorMod(tex, 255, 255, 255);
     SDL_SetTextureAlphaMod(tex, 255);

@@ -35,11 +35,15 @@ constexpr int kTile = 256;
 
 }  // namespace
 
+bool AberrationEffect::changesPicture() const {
+    const float chroma = std::max(0.0f, chromaticAberration), axial = std::max(0.0f, axialAberration);
+    return chroma + axial >= 0.5f || (blur > 0 && blurDistance > 0) || intensity > 0;
+}
+
 void AberrationEffect::renderImage(ImageBlitter& blitter) {
     const float chroma = std::max(0.0f, chromaticAberration), axial = std::max(0.0f, axialAberration);
     const bool blurOn = blur > 0 && blurDistance > 0;
-    const bool vignette = intensity > 0;
-    if (chroma + axial < 0.5f && !blurOn && !vignette) return;
+    if (!changesPicture()) return;
     const ImageTarget src = blitter.source();
     const int w = src.width, h = src.height;
 
@@ -73,56 +77,104 @@ void AberrationEffect::renderImage(ImageBlitter& blitter) {
         buildTables(w, h, blurOn ? soft->width : 0, blurOn ? soft->height : 0);
     }
 
-    // The fringes read the picture as it was: a copy first, every row of it,
-    // before any row is changed.
-    const ImageTarget copyT = blitter.acquire(w, h);
-    Picture* copy = blitter.pixels(copyT);
-    forEachRowBand(h, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) std::memcpy(copy->row(y), out->row(y), size_t(w) * 4);
-    }, bandRowsFor(w));
+    // The blurred copy stretched along its rows to the picture's width,
+    // once a row of it (a quarter of the picture's rows): each row of the
+    // picture then mixes two of them on the way.
     const bool quarter = blurOn && soft->width * 4 == w;
-    forEachRowBand(h, [&](int y0, int y1) {
-        std::vector<uint32_t> lines(size_t(w) + (blurOn ? size_t(soft->width) : 0) + 2);
-        uint32_t* up = lines.data();
-        uint32_t* mixed = up + w + 1;
-        for (int y = y0; y < y1; ++y) {
-            const uint32_t* red = copy->row(rowR_[size_t(y)]);
-            const uint32_t* green = copy->row(y);
-            const uint32_t* blue = copy->row(rowB_[size_t(y)]);
-            uint32_t* o = out->row(y);
-            const int vy = vigY_[size_t(y)], by = blurY_[size_t(y)];
-            // Rows through the middle leave their middle columns as they are.
-            const bool still = rowR_[size_t(y)] == y && rowB_[size_t(y)] == y && vy == 0 && by == 0;
-            const bool blurRow = blurOn && (by > 0 || blurredCols_);
-            if (blurRow) {
-                // The blurred picture's two rows mixed, then stretched along
-                // the row to the picture's width.
-                const float p = (float(y) + 0.5f) * float(soft->height) / float(h) - 0.5f, f0 = std::floor(p);
-                const uint32_t* s0 = soft->row(std::clamp(int(f0), 0, soft->height - 1));
-                const uint32_t* s1 = soft->row(std::clamp(int(f0) + 1, 0, soft->height - 1));
-                const uint32_t fy = uint32_t(std::lround((p - f0) * 256));
-                const int sw = soft->width;
-                pixels::lerpRows(s0, s1, fy, mixed, sw);
+    if (blurOn) {
+        const int sw = soft->width, sh = soft->height;
+        wide_.resize(size_t(sh) * size_t(w));
+        forEachRowBand(sh, [&](int r0, int r1) {
+            std::vector<uint32_t> line(size_t(sw) + 2);
+            for (int r = r0; r < r1; ++r) {
+                uint32_t* up = wide_.data() + size_t(r) * size_t(w);
+                const uint32_t* in = soft->row(r);
                 if (quarter) {
                     // Four pixels a texel, each at its fixed share of the
                     // texels either side (the edges clamped).
-                    mixed[-1] = mixed[0];
-                    mixed[sw] = mixed[sw - 1];
-                    pixels::stretch4(mixed, up, sw);
+                    std::memcpy(line.data() + 1, in, size_t(sw) * 4);
+                    line[0] = in[0];
+                    line[size_t(sw) + 1] = in[sw - 1];
+                    pixels::stretch4(line.data() + 1, up, sw);
                 } else {
-                    for (int x = 0; x < w; ++x) up[x] = lerpPixel(mixed[bx0_[size_t(x)]], mixed[bx1_[size_t(x)]], bfx_[size_t(x)]);
+                    for (int x = 0; x < w; ++x) up[x] = lerpPixel(in[bx0_[size_t(x)]], in[bx1_[size_t(x)]], bfx_[size_t(x)]);
                 }
             }
-            // Runs of columns with the same fringe offsets, so that each
-            // inner loop reads its pixels in order.
-            for (const Span& sp : spans_) {
-                if (still && sp.still) continue;
-                pixels::aberrate(red + sp.dr, green, blue + sp.db, blurRow ? up : nullptr, blurX_.data(), by,
-                                 vigX_.data(), vy, o, sp.first, sp.end);
+        }, bandRowsFor(w));
+    }
+
+    // The fringes read the picture as it was, up to maxShift_ rows either
+    // side: a band of rows keeps the rows it has not changed yet in a ring,
+    // and the few rows at its ends that its neighbours read are copied
+    // before any band starts.
+    const int reach = maxShift_, ringRows = 2 * maxShift_ + 1;
+    const int threads = pixelThreads();
+    const int bands = threads > 1 ? std::clamp(h / std::max(48, 4 * reach + 4), 1, 2 * threads) : 1;
+    const auto bandStart = [&](int k) { return int(int64_t(h) * k / bands); };
+    const size_t rowWords = size_t(w);
+    if (bands > 1 && reach > 0) {
+        ends_.resize(size_t(bands) * 2 * size_t(reach) * rowWords);
+        forEachRowBand(bands, [&](int k0, int k1) {
+            for (int k = k0; k < k1; ++k) {
+                const int y0 = bandStart(k), y1 = bandStart(k + 1);
+                uint32_t* at = ends_.data() + size_t(k) * 2 * size_t(reach) * rowWords;
+                for (int i = 0; i < reach; ++i) {
+                    std::memcpy(at + size_t(i) * rowWords, out->row(y0 + i), rowWords * 4);
+                    std::memcpy(at + size_t(reach + i) * rowWords, out->row(y1 - reach + i), rowWords * 4);
+                }
+            }
+        }, 1);
+    }
+    const int sh = blurOn ? soft->height : 0;
+    forEachRowBand(bands, [&](int k0, int k1) {
+        std::vector<uint32_t> ring(size_t(ringRows) * rowWords);
+        for (int k = k0; k < k1; ++k) {
+            const int y0 = bandStart(k), y1 = bandStart(k + 1);
+            // Row yy as it was: before the band, the end rows of the one
+            // before; past it, the first rows of the one after; else the ring.
+            const auto original = [&](int yy) -> const uint32_t* {
+                if (yy < y0)
+                    return ends_.data() + (size_t(k - 1) * 2 * size_t(reach) + size_t(reach + yy - (y0 - reach))) * rowWords;
+                if (yy >= y1) return ends_.data() + (size_t(k + 1) * 2 * size_t(reach) + size_t(yy - y1)) * rowWords;
+                return ring.data() + size_t(yy % ringRows) * rowWords;
+            };
+            int kept = y0 - 1;  // the last row copied into the ring
+            for (int y = y0; y < y1; ++y) {
+                for (; kept < std::min(y + reach, y1 - 1);) {
+                    ++kept;
+                    std::memcpy(ring.data() + size_t(kept % ringRows) * rowWords, out->row(kept), rowWords * 4);
+                }
+                const uint32_t* red = original(rowR_[size_t(y)]);
+                const uint32_t* green = original(y);
+                const uint32_t* blue = original(rowB_[size_t(y)]);
+                uint32_t* o = out->row(y);
+                const int vy = vigY_[size_t(y)], by = blurY_[size_t(y)];
+                // Rows through the middle leave their middle columns as they are.
+                const bool still = rowR_[size_t(y)] == y && rowB_[size_t(y)] == y && vy == 0 && by == 0;
+                const bool blurRow = blurOn && (by > 0 || blurredCols_);
+                const uint32_t* u0 = nullptr;
+                const uint32_t* u1 = nullptr;
+                uint32_t fy = 0;
+                if (blurRow) {
+                    const float p = (float(y) + 0.5f) * float(sh) / float(h) - 0.5f, f0 = std::floor(p);
+                    u0 = wide_.data() + size_t(std::clamp(int(f0), 0, sh - 1)) * rowWords;
+                    u1 = wide_.data() + size_t(std::clamp(int(f0) + 1, 0, sh - 1)) * rowWords;
+                    fy = uint32_t(std::lround((p - f0) * 256));
+                }
+                // Runs of columns with the same fringe offsets, so that each
+                // inner loop reads its pixels in order.
+                for (const Span& sp : spans_) {
+                    if (still && sp.still) continue;
+                    if (blurRow)
+                        pixels::aberrateMix(red + sp.dr, green, blue + sp.db, u0, u1, fy, blurX_.data(), by,
+                                            vigX_.data(), vy, o, sp.first, sp.end);
+                    else
+                        pixels::aberrate(red + sp.dr, green, blue + sp.db, nullptr, blurX_.data(), by, vigX_.data(),
+                                         vy, o, sp.first, sp.end);
+                }
             }
         }
-    }, bandRowsFor(w));
-    blitter.release(copyT);
+    }, 1);
     if (blurOn) blitter.release(blurred);
 }
 
@@ -146,6 +198,7 @@ void AberrationEffect::buildTables(int w, int h, int softW, int softH) {
         blurX_[size_t(x)] = softW > 0 ? int(std::lround(128 * blurShare * a * a)) : 0;
         blurredCols_ = blurredCols_ || blurX_[size_t(x)] > 0;
     }
+    maxShift_ = 0;
     rowR_.resize(size_t(h));
     rowB_.resize(size_t(h));
     vigY_.resize(size_t(h));
@@ -156,6 +209,7 @@ void AberrationEffect::buildTables(int w, int h, int softW, int softH) {
         const float a = axis(y, h);
         vigY_[size_t(y)] = -int(std::lround(128 * std::max(0.0f, strength) * a * a));
         blurY_[size_t(y)] = softH > 0 ? int(std::lround(128 * blurShare * a * a)) : 0;
+        maxShift_ = std::max({maxShift_, std::abs(rowR_[size_t(y)] - y), std::abs(rowB_[size_t(y)] - y)});
     }
     // Runs of columns whose fringes come from a fixed offset; a run is
     // still where nothing changes its columns (no offset, no weight).
@@ -212,6 +266,28 @@ void GrainEffect::renderImage(ImageBlitter& blitter) {
     const int a0 = int(std::lround(256 * k * std::max(0.0f, blackIntensity)));
     const int a1 = int(std::lround(256 * k * std::max(0.0f, whiteIntensity))) - a0;
     const int w = img->width;
+    // One amplitude from black to white (the usual case) that keeps every
+    // offset within 128: the offsets of the whole tile are worked
+    // out once for it, and a pixel only takes its offset.
+    if (a1 == 0 && a0 <= 256) {
+        if (flatAmplitude_ != a0) {
+            flatAmplitude_ = a0;
+            uint32_t word[256];
+            for (int v = -128; v < 128; ++v) {
+                word[v + 128] = uint32_t(((v * a0) >> 8) + 256) * 0x00010001u;
+            }
+            flat_.resize(tile_.size());
+            for (size_t i = 0; i < tile_.size(); ++i) flat_[i] = word[tile_[i] + 128];
+        }
+        forEachRowBand(img->height, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y) {
+                uint32_t* row = img->row(y);
+                const uint32_t* tileRow = flat_.data() + size_t((y + oy) & (kTile - 1)) * 2 * kTile + ox;
+                for (int x0 = 0; x0 < w; x0 += kTile) pixels::grainFlat(row + x0, tileRow, std::min(kTile, w - x0));
+            }
+        }, bandRowsFor(img->width));
+        return;
+    }
     forEachRowBand(img->height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             uint32_t* row = img->row(y);

@@ -27,6 +27,7 @@ public:
     float blurDistance = 0;
 
     void renderImage(ImageBlitter& blitter) override;
+    bool changesPicture() const override;
 
 private:
     void buildTables(int w, int h, int softW, int softH);
@@ -44,6 +45,11 @@ private:
     bool blurredCols_ = false;
     std::vector<int> bx0_, bx1_;
     std::vector<uint32_t> bfx_;
+    // The most rows a fringe reaches up or down.
+    int maxShift_ = 0;
+    // The blurred copy at the picture's width; the rows at the ends of
+    // each band of the frame's pass, as they were.
+    std::vector<uint32_t> wide_, ends_;
 };
 
 class GrainEffect : public ImageEffect {
@@ -56,9 +62,14 @@ public:
     float whiteIntensity = 1;
 
     void renderImage(ImageBlitter& blitter) override;
+    bool changesPicture() const override { return intensityMultiplier * generalIntensity > 0; }
 
 private:
     std::vector<int16_t> tile_;  // kTile rows of 2 x kTile
+    // The tile's offsets at one amplitude, as pixels::grainFlat takes them
+    // (made again when the amplitude changes).
+    std::vector<uint32_t> flat_;
+    int flatAmplitude_ = -1;
     uint32_t frame_ = 0;
 };
 

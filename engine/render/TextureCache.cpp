@@ -20,11 +20,38 @@ std::string describe(const Texture& t) {
 }
 }  // namespace
 
+TextureCache::TextureCache(SDL_Renderer* renderer) : renderer_(renderer) {
+    SDL_RendererInfo info;
+    software_ = renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+}
+
+SDL_Texture* TextureCache::makeTexture(SDL_Surface* argb) {
+    if (!argb) return nullptr;
+    if (!software_ || argb->format->format != SDL_PIXELFORMAT_ARGB8888) return SDL_CreateTextureFromSurface(renderer_, argb);
+    SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, argb->w, argb->h);
+    if (!tex) return nullptr;
+    void* dst = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(tex, nullptr, &dst, &pitch) != 0) {
+        SDL_DestroyTexture(tex);
+        return nullptr;
+    }
+    const bool locked = SDL_MUSTLOCK(argb);
+    if (locked) SDL_LockSurface(argb);
+    for (int y = 0; y < argb->h; ++y)
+        std::memcpy(static_cast<uint8_t*>(dst) + size_t(y) * size_t(pitch),
+                    static_cast<const uint8_t*>(argb->pixels) + size_t(y) * size_t(argb->pitch), size_t(argb->w) * 4);
+    if (locked) SDL_UnlockSurface(argb);
+    SDL_UnlockTexture(tex);
+    return tex;
+}
+
 TextureCache::~TextureCache() {
     for (auto& [serial, e] : entries_)
         if (e.texture) SDL_DestroyTexture(e.texture);
     for (auto& [colour, f] : flats_) SDL_DestroyTexture(f.texture);
     for (auto& [key, c] : scaled_) release(c);
+    for (auto& [key, c] : mirrored_) release(c);
     for (auto& [key, c] : turned_) release(c);
     for (SDL_Texture* t : retired_) SDL_DestroyTexture(t);
 }
@@ -50,7 +77,7 @@ SDL_Texture* TextureCache::scaled(const Texture& t, const SDL_Rect& src, int w, 
 
 TextureCache::Scaled TextureCache::keep(const Texture& t, SDL_Surface* pixels, size_t count) {
     Scaled c;
-    SDL_Texture* tex = pixels ? SDL_CreateTextureFromSurface(renderer_, pixels) : nullptr;
+    SDL_Texture* tex = makeTexture(pixels);
     if (!tex) return c;
     DrawList::stamp(tex);
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
@@ -76,6 +103,31 @@ SurfacePtr TextureCache::scaledPixels(const Texture& t, const SDL_Rect& src, int
     return ok ? std::move(out) : nullptr;
 }
 
+SDL_Texture* TextureCache::mirrored(const Texture& t, const SDL_Rect& src, int flip) {
+    if (t.isRenderTarget() || t.isStreaming() || !t.pixels() || src.w < 1 || src.h < 1) return nullptr;
+    flip &= SDL_FLIP_HORIZONTAL | SDL_FLIP_VERTICAL;
+    const ScaledKey key{t.serial(), t.version(), src.x, src.y, src.w, src.h, 0, flip};
+    if (auto it = mirrored_.find(key); it != mirrored_.end()) {
+        it->second.used = true;
+        return it->second.texture;
+    }
+    const size_t pixels = size_t(src.w) * size_t(src.h);
+    if (scaledPixels_ + pixels > kMaxScaledPixels) return nullptr;
+    SurfacePtr out = scaledPixels(t, src, src.w, src.h);
+    if (!out) return nullptr;
+    // Mirrored in place: rows swapped top for bottom, pixels in each row
+    // left for right.
+    const int w = out->w, h = out->h;
+    auto row = [&](int y) { return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + size_t(y) * size_t(out->pitch)); };
+    if (flip & SDL_FLIP_VERTICAL)
+        for (int y = 0; y < h / 2; ++y) std::swap_ranges(row(y), row(y) + w, row(h - 1 - y));
+    if (flip & SDL_FLIP_HORIZONTAL)
+        for (int y = 0; y < h; ++y) std::reverse(row(y), row(y) + w);
+    Scaled c = keep(t, out.get(), pixels);
+    if (!c.texture) return nullptr;
+    return mirrored_.emplace(key, std::move(c)).first->second.texture;
+}
+
 SDL_Texture* TextureCache::tinted(const Texture& t, const SDL_Rect& src, int w, int h, SDL_Color tint) {
     if (!scaled(t, src, w, h)) return nullptr;
     Scaled& c = scaled_.find(ScaledKey{t.serial(), t.version(), src.x, src.y, src.w, src.h, w, h})->second;
@@ -98,7 +150,7 @@ SDL_Texture* TextureCache::tinted(const Texture& t, const SDL_Rect& src, int w, 
                      ((((p >> 8) & 255) * mg / 255) << 8) | ((p & 255) * mb / 255);
         }
     }
-    SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, out.get());
+    SDL_Texture* tex = makeTexture(out.get());
     if (!tex) return nullptr;
     DrawList::stamp(tex);
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
@@ -137,7 +189,8 @@ SDL_Texture* TextureCache::flat(uint8_t r, uint8_t g, uint8_t b, int w, int h) {
     // Without an alpha channel: SDL's software renderer blends such a picture
     // with a per-copy alpha several times faster than it fills a blended
     // rectangle.
-    f.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC, w, h);
+    f.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
+                                  software_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, w, h);
     if (!f.texture) return nullptr;
     std::vector<uint32_t> pixels(size_t(w) * size_t(h), key);
     if (SDL_UpdateTexture(f.texture, nullptr, pixels.data(), w * 4) != 0) {
@@ -192,7 +245,7 @@ SDL_Texture* TextureCache::upload(const Texture& t) {
         // The format SDL's renderers copy from fastest (the software one to
         // its surface, several times faster than from RGBA).
         SurfacePtr argb(SDL_ConvertSurfaceFormat(t.pixels(), SDL_PIXELFORMAT_ARGB8888, 0));
-        if (argb) tex = SDL_CreateTextureFromSurface(renderer_, argb.get());
+        if (argb) tex = makeTexture(argb.get());
     }
     if (!tex) {
         logError("Render: cannot make a texture for ", describe(t), ": ",
@@ -324,6 +377,15 @@ void TextureCache::purge() {
         if (!it->second.used || it->second.owner.expired()) {
             release(it->second);
             it = scaled_.erase(it);
+        } else {
+            it->second.used = false;
+            ++it;
+        }
+    }
+    for (auto it = mirrored_.begin(); it != mirrored_.end();) {
+        if (!it->second.used || it->second.owner.expired()) {
+            release(it->second);
+            it = mirrored_.erase(it);
         } else {
             it->second.used = false;
             ++it;

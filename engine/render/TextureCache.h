@@ -22,7 +22,7 @@ namespace eng {
 
 class TextureCache {
 public:
-    explicit TextureCache(SDL_Renderer* renderer) : renderer_(renderer) {}
+    explicit TextureCache(SDL_Renderer* renderer);
     ~TextureCache();
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
@@ -48,6 +48,13 @@ public:
     // every frame (a fade) keeps modulating the plain copy. Null until then,
     // and whenever scaled would be.
     SDL_Texture* tinted(const Texture& t, const SDL_Rect& src, int w, int h, SDL_Color tint);
+    // The part `src` of a still picture mirrored (flip: SDL_RendererFlip's
+    // bits), at its own size, for the software renderer, which mirrors a
+    // picture every time it draws it so, through a copy of its own. The
+    // same pixels SDL would copy; kept while asked for, as scaled ones are.
+    // Null when it cannot be made, for moving or streamed pictures, or past
+    // kMaxScaledPixels in all.
+    SDL_Texture* mirrored(const Texture& t, const SDL_Rect& src, int flip);
     // A turned quad of a still picture (corners `quad` in output pixels, in
     // order around it, a parallelogram) drawn once into a picture of the
     // pixels it covers, with its vertex colour multiplied in, so that the
@@ -86,6 +93,10 @@ private:
         uint64_t version = 0;
     };
     SDL_Texture* upload(const Texture& t);
+    // A device texture with the pixels of `argb` (ARGB8888). With SDL's
+    // software renderer it is a streaming one, whose pixels the draw list
+    // can read to copy it itself (see DrawList::setPixels).
+    SDL_Texture* makeTexture(SDL_Surface* argb);
     // Writes the current pixels of a streaming texture into its device texture.
     bool refresh(const Texture& t, SDL_Texture* tex);
 
@@ -119,9 +130,12 @@ private:
     void retire(SDL_Texture* t);
 
     SDL_Renderer* renderer_;
+    bool software_ = false;
     std::vector<SDL_Texture*> retired_;
     std::unordered_map<uint64_t, Entry> entries_;
     std::map<ScaledKey, Scaled> scaled_;
+    // By picture, its version, the part and the flip (in the last place).
+    std::map<ScaledKey, Scaled> mirrored_;
     // By picture, its version, the corners in quarter pixels from the copy's
     // corner, the texture coordinates in 1/65536 and the colour.
     using TurnedKey = std::array<int64_t, 19>;

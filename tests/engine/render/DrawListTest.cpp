@@ -137,17 +137,23 @@ std::string firstDifference(const SDL_Surface* a, const SDL_Surface* b) {
 
 // The list on its own, with calls as SDL takes them, in every kind the list
 // keeps: copies at their size and scaled (either filter), turned and
-// mirrored, triangles, fills in each blend mode, clears, clips.
+// mirrored, triangles, fills in each blend mode, clears, clips. Its
+// pictures are streaming ones, as the texture cache makes them for the
+// software renderer, four with alpha and two without (RGB888, as flat
+// colours are); given `direct`, the list draws the copies it can itself.
 class ListStage {
 public:
-    ListStage() {
+    explicit ListStage(bool direct = false) {
         surface.reset(SDL_CreateRGBSurfaceWithFormat(0, 256, 192, 32, SDL_PIXELFORMAT_ARGB8888));
         sdl = SDL_CreateSoftwareRenderer(surface.get());
         list = std::make_unique<DrawList>(sdl);
-        for (int i = 0; i < 4; ++i) {
+        if (direct) list->setPixels(surface.get());
+        for (int i = 0; i < 6; ++i) {
             auto tex = noise(7 + 5 * i, 5 + 3 * i, 40 + uint32_t(i), i == 0);
-            SurfacePtr argb(SDL_ConvertSurfaceFormat(tex->pixels(), SDL_PIXELFORMAT_ARGB8888, 0));
-            SDL_Texture* t = SDL_CreateTextureFromSurface(sdl, argb.get());
+            const Uint32 format = i < 4 ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888;
+            SurfacePtr pixels(SDL_ConvertSurfaceFormat(tex->pixels(), format, 0));
+            SDL_Texture* t = SDL_CreateTexture(sdl, format, SDL_TEXTUREACCESS_STREAMING, pixels->w, pixels->h);
+            SDL_UpdateTexture(t, nullptr, pixels->pixels, pixels->pitch);
             SDL_SetTextureScaleMode(t, i % 2 ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
             DrawList::stamp(t);
             textures.push_back(t);
@@ -187,6 +193,15 @@ Call randomCall(std::mt19937& g) {
     c.blend = modes[g() % 5];
     c.clipped = g() % 4 == 0;
     c.clip = {int(g() % 200), int(g() % 150), int(g() % 120) + 1, int(g() % 100) + 1};
+    // Pictures without alpha, copies without modulation and with the
+    // alpha's alone go other ways through SDL's blitter (and the list's).
+    // They are chosen apart, so that the calls are otherwise as they were.
+    static std::mt19937 other(23);
+    if (c.texture >= 2 && other() % 2 == 0) c.texture += 2;
+    if (other() % 2 == 0) c.colour.r = c.colour.g = c.colour.b = 255;
+    if (other() % 2 == 0) c.colour.a = 255;
+    if (c.kind != 0 && other() % 3 == 0) c.kind = 0;
+    if (c.blend != SDL_BLENDMODE_BLEND && other() % 2 == 0) c.blend = SDL_BLENDMODE_BLEND;
     return c;
 }
 
@@ -201,11 +216,13 @@ void play(const Call& c, ListStage& s) {
     SDL_SetRenderDrawColor(s.sdl, c.colour.r, c.colour.g, c.colour.b, c.colour.a);
     const SDL_Rect part{1, 1, 4, 3};
     switch (c.kind) {
-        case 0: {  // at its own size, from a whole pixel
+        case 0: {  // at its own size, from a whole pixel, or a part of it from anywhere
             int w = 0, h = 0;
             SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
             const SDL_Rect d{int(c.dst.x), int(c.dst.y), w, h};
-            l.copy(t, nullptr, &d);
+            const SDL_FRect at{c.dst.x, c.dst.y, float(part.w) + 0.5f, float(part.h) + 0.25f};
+            if (c.texture % 3 == 1) l.copyF(t, &part, &at);
+            else l.copy(t, nullptr, &d);
             break;
         }
         case 1: l.copyF(t, nullptr, &c.dst); break;
@@ -228,7 +245,9 @@ void play(const Call& c, ListStage& s) {
 }
 
 TEST(PartialRedraw, ListCallsDrawTheSamePixelsAsAtOnce) {
-    ListStage part, whole;
+    // Drawn in part with the copies the list can draw itself, and whole by
+    // SDL alone.
+    ListStage part(true), whole;
     std::mt19937 g(17);
     std::vector<Call> calls;
     for (int i = 0; i < 40; ++i) calls.push_back(randomCall(g));
@@ -288,15 +307,20 @@ TEST(PartialRedraw, StillFrameDrawsNothingAndAChangeDrawsItsTiles) {
     s.draw();
     EXPECT_FALSE(s.system->drawList().lastWhole());
     EXPECT_EQ(s.system->drawList().dirtyTiles(), 0);
+    // A move of half a pixel leaves the sprite on the same pixels; one of a
+    // pixel and a half draws its tiles again.
     b->transform()->setPosition({2.05f, 1, 0});
+    s.draw();
+    EXPECT_EQ(s.system->drawList().dirtyTiles(), 0);
+    b->transform()->setPosition({2.15f, 1, 0});
     s.draw();
     EXPECT_GT(s.system->drawList().dirtyTiles(), 0);
     EXPECT_LE(s.system->drawList().dirtyTiles(), 4);
-    EXPECT_EQ(s.at({2.05f, 1}), rgba(kGreen));
+    EXPECT_EQ(s.at({2.15f, 1}), rgba(kGreen));
     // A sprite going leaves the background where it was.
     b->gameObject()->setActive(false);
     s.draw();
-    EXPECT_EQ(s.at({2.05f, 1}), rgba(Color::black()));
+    EXPECT_EQ(s.at({2.15f, 1}), rgba(Color::black()));
     EXPECT_EQ(s.at({0, 0}), rgba(kRed));
 }
 

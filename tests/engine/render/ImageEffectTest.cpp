@@ -2,7 +2,12 @@
 // standard effects on a camera's picture.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+
+#include "engine/render/DrawList.h"
 #include "engine/render/ImageEffect.h"
+#include "engine/render/PixelKernels.h"
 #include "engine/render/PixelRows.h"
 #include "engine/render/StandardEffects.h"
 #include "tests/engine/render/RenderFixture.h"
@@ -188,6 +193,98 @@ TEST(StandardEffects, OneThreadOrSeveralGiveTheSamePixels) {
     size_t differ = 0;
     for (size_t i = 0; i < one.size(); ++i) differ += one[i] != four[i];
     EXPECT_EQ(differ, 0u);
+}
+
+
+// The fringes read the picture as it was, however its rows are shared out
+// over threads: on a noisy picture tall enough for several bands, each
+// channel comes from its own place (red pushed out from the centre, blue
+// pulled in, by the chromatic shift plus the axial one growing with the
+// square of the distance), to the exact value.
+TEST(StandardEffects, FringesTakeEveryChannelFromThePictureAsItWas) {
+    const int w = 96, h = 480;
+    Picture original;
+    original.allocate(w, h);
+    std::mt19937 rng(5);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) original.row(y)[x] = 0xFF000000u | (rng() & 0xFFFFFFu);
+    const float chroma = 1, axial = 6;
+    auto from = [&](int i, int n, float sign) {
+        const float a = (float(i) + 0.5f) / float(n) * 2 - 1;
+        return std::clamp(int(std::lround(float(i) + sign * a * (chroma + axial * std::fabs(a)))), 0, n - 1);
+    };
+    const int before = pixelThreads();
+    for (int threads : {1, 3, 4}) {
+        setPixelThreads(threads);
+        Picture pic = original;
+        pic.data = pic.store.data();
+        AberrationEffect a;
+        a.intensity = 0;
+        a.chromaticAberration = chroma;
+        a.axialAberration = axial;
+        CpuImageBlitter b;
+        b.begin(pic);
+        a.renderImage(b);
+        b.end();
+        int wrong = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint32_t want = 0xFF000000u | (original.at(from(x, w, -1), from(y, h, -1)) & 0xFF0000u) |
+                                      (original.at(x, y) & 0xFF00u) | (original.at(from(x, w, 1), from(y, h, 1)) & 0xFFu);
+                wrong += pic.at(x, y) != want;
+            }
+        EXPECT_EQ(wrong, 0) << threads << " thread(s)";
+    }
+    setPixelThreads(before);
+}
+
+// The grain of one amplitude from black to white works from offsets made
+// once for the amplitude; it gives what the general grain gives, for every
+// channel value and every noise value, clamped at both ends.
+TEST(StandardEffects, TheGrainOfOneAmplitudeMatchesTheGeneralGrain) {
+    for (int a0 : {0, 51, 128, 200, 256}) {
+        std::vector<uint32_t> general, flat, offsets;
+        std::vector<int16_t> noise;
+        for (int v = 0; v < 256; ++v)
+            for (int n = -128; n < 128; ++n) {
+                // The alpha and the three channels differ, so that a lane
+                // mixed up with another shows.
+                const uint32_t p = uint32_t(255 - v) << 24 | uint32_t(v) << 16 | uint32_t(255 - v) << 8 | uint32_t(v / 2);
+                general.push_back(p);
+                noise.push_back(int16_t(n));
+                offsets.push_back(uint32_t(((n * a0) >> 8) + 256) * 0x00010001u);
+            }
+        flat = general;
+        pixels::grain(general.data(), noise.data(), a0, 0, int(general.size()));
+        pixels::grainFlat(flat.data(), offsets.data(), int(flat.size()));
+        size_t differ = 0;
+        for (size_t i = 0; i < flat.size(); ++i) differ += flat[i] != general[i];
+        EXPECT_EQ(differ, 0u) << "amplitude " << a0;
+    }
+}
+
+// Effects set to nothing hand out no picture: the frame is drawn as if they
+// were not there, so a still frame draws nothing again.
+TEST(StandardEffects, EffectsAtNothingLeaveThePartialRedrawAtWork) {
+    RenderStage s(160, 120);
+    room(s);
+    auto* a = s.camera->gameObject()->addComponent<AberrationEffect>();
+    a->intensity = 0;
+    a->chromaticAberration = 0;
+    a->blur = 0.8f;
+    a->blurDistance = 0;
+    auto* g = s.camera->gameObject()->addComponent<GrainEffect>();
+    g->intensityMultiplier = 0;
+    s.draw();
+    s.draw();
+    EXPECT_FALSE(s.system->drawList().lastWhole());
+    EXPECT_EQ(s.system->drawList().dirtyTiles(), 0);
+    // Ramped up, they work on the whole picture again.
+    a->blurDistance = 2;
+    g->intensityMultiplier = 0.4f;
+    s.draw();
+    s.draw();
+    EXPECT_TRUE(s.system->drawList().lastWhole());
 }
 
 }  // namespace

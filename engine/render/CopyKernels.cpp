@@ -1,0 +1,79 @@
+#include "engine/render/CopyKernels.h"
+
+#include <cstring>
+
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+#define VELMOR_COPY_KERNEL __attribute__((target_clones("avx2", "default")))
+#else
+#define VELMOR_COPY_KERNEL
+#endif
+
+namespace eng::pixels {
+
+namespace {
+// x / 255 for x up to 255 x 255, without a division.
+inline uint32_t div255(uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }
+}  // namespace
+
+void copyRow(const uint32_t* VELMOR_RESTRICT src, uint32_t* VELMOR_RESTRICT dst, int n) {
+    std::memcpy(dst, src, size_t(n) * 4);
+}
+
+VELMOR_COPY_KERNEL void copyOpaqueRow(const uint32_t* VELMOR_RESTRICT src, uint32_t* VELMOR_RESTRICT dst, int n) {
+    for (int x = 0; x < n; ++x) dst[x] = src[x] | 0xFF000000u;
+}
+
+// SDL's blend by the source's alpha: each channel (s x a >> 8) + (d x (255
+// - a) >> 8), the alpha channel with 255 for s; a clear pixel leaves the
+// destination and an opaque one replaces it. Red and blue are worked in
+// the two 16-bit halves of one word (a product of two bytes fits in one,
+// and so does each sum, which stays under 255), as are the destination's
+// alpha and green.
+VELMOR_COPY_KERNEL void blendRow(const uint32_t* VELMOR_RESTRICT src, uint32_t* VELMOR_RESTRICT dst, int n) {
+    for (int x = 0; x < n; ++x) {
+        const uint32_t s = src[x], d = dst[x];
+        const uint32_t a = s >> 24, ia = 255 - a;
+        const uint32_t rb = ((((s & kLanes) * a) >> 8) & kLanes) + ((((d & kLanes) * ia) >> 8) & kLanes);
+        const uint32_t ag = ((((d >> 8) & kLanes) * ia) >> 8) & kLanes;
+        const uint32_t g = (((s >> 8) & 255) * a) >> 8, al = (a * 255) >> 8;
+        const uint32_t mixed = rb + (ag << 8) + (g << 8) + (al << 24);
+        dst[x] = a == 0 ? d : a == 255 ? s : mixed;
+    }
+}
+
+// SDL's blend of a picture without alpha by a surface alpha: each channel
+// d + ((s - d) x alpha >> 8), the shift rounding down, opaque. That is
+// (d x (256 - alpha) + s x alpha) >> 8, which never goes below zero nor
+// over 16 bits: two channels are worked to a word.
+VELMOR_COPY_KERNEL void blendOpaqueRow(const uint32_t* VELMOR_RESTRICT src, uint32_t* VELMOR_RESTRICT dst,
+                                       uint32_t alpha, int n) {
+    const uint32_t ia = 256 - alpha;
+    for (int x = 0; x < n; ++x) {
+        const uint32_t s = src[x], d = dst[x];
+        const uint32_t rb = (((d & kLanes) * ia + (s & kLanes) * alpha) >> 8) & kLanes;
+        const uint32_t ag = ((((d >> 8) & kLanes) * ia + ((s >> 8) & kLanes) * alpha) >> 8) & kLanes;
+        dst[x] = 0xFF000000u | rb | (ag << 8);
+    }
+}
+
+// SDL's general blend: the source's colour and alpha modulated (over 255),
+// the colour then premultiplied by the alpha, and c = s + (255 - a) x d /
+// 255 for every channel, alpha included. SDL skips the steps whose factor
+// is 255, which change nothing (x 255 / 255 is x), so they are not skipped
+// here: the loop has no branch and turns into vector code.
+VELMOR_COPY_KERNEL void blendModulatedRow(const uint32_t* VELMOR_RESTRICT src, uint32_t* VELMOR_RESTRICT dst,
+                                          uint32_t mr, uint32_t mg, uint32_t mb, uint32_t ma, bool hasAlpha, int n) {
+    const uint32_t opaque = hasAlpha ? 0 : 0xFF000000u;
+    for (int x = 0; x < n; ++x) {
+        const uint32_t s = src[x] | opaque, d = dst[x];
+        const uint32_t a = div255((s >> 24) * ma), ia = 255 - a;
+        const uint32_t r = div255(div255(((s >> 16) & 255) * mr) * a);
+        const uint32_t g = div255(div255(((s >> 8) & 255) * mg) * a);
+        const uint32_t b = div255(div255((s & 255) * mb) * a);
+        const uint32_t or_ = r + div255(ia * ((d >> 16) & 255)), og = g + div255(ia * ((d >> 8) & 255)),
+                       ob = b + div255(ia * (d & 255)), oa = a + div255(ia * (d >> 24));
+        dst[x] = (oa << 24) | (or_ << 16) | (og << 8) | ob;
+    }
+}
+
+}  // namespace eng::pixels
