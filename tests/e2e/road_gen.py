@@ -413,54 +413,227 @@ key every 62 frames; then the credits and the title again.""")
 
 def act_two(r, f):
     """The second act's part of the road, from the hall after the word lock:
-    out by the front door, the relic carried from the manor's front to the
-    nexus and let go there, and back in by the front door. Returns the frame
-    the hall is back in view, the cursor on the ghost."""
+    the main road's tour of every room of the act (tests/e2e/main-road.script,
+    written by tests/e2e/main_road_act2.py), each room's step taken with the
+    device's keys, and back in by the front door. Returns the frame the hall
+    is back in view, the cursor on the ghost."""
+
+    def door(f, x, y, room, arrival):
+        """The act key on the way out at (X, Y); the next room is in view
+        420 frames after the cursor got there, the cursor on the ghost at
+        ARRIVAL."""
+        f = r.move(f, x, y)
+        r.press(f + 20, "act")
+        f += 420
+        r.shot(f - 10, room)
+        r.place(*arrival)
+        return f
+
+    def edge(f, ex, ey, frames):
+        """The cursor pushed for FRAMES frames towards the screen's edge (EX,
+        EY: -1, 0 or 1), where it stays and scrolls the room."""
+        f = r.push(f, ex, ey, frames)
+        x, y = r.cursor
+        if ex:
+            x = 0.99 * WIDTH if ex > 0 else 0.01 * WIDTH
+        if ey:
+            y = 0.99 * HEIGHT if ey > 0 else 0.01 * HEIGHT
+        r.place(x, y)
+        return f + 20
+
     r.blank(f)
     r.comment(f, """The front door, open since the ghost has vision, leads out to the manor's
-front; pushed on at the right edge, the cursor scrolls to the dead tree and
-X / E possesses the relic lying there; A / Return on the glowing gate
-carries it up into the nexus, where A / Return on the middle plinth opens
-its bar and again stands for its Action: the relic is set down there and
-the nexus is complete; the back key closes its words. A / Return on the way
-down; pushed on at
-the left edge, the cursor scrolls back to the manor's door, and A / Return
-on it.""")
-    f = r.move(f, 416, 274)
-    r.press(f + 20, "act")
-    f += 420
-    r.shot(f - 10, "facade")
-    r.place(310, 245)
-    f = r.push(f, 1, 0, 850)
-    r.place(0.99 * WIDTH, r.cursor[1])
-    f = r.move(f + 20, 747, 137)
+front; pushed on at the right edge, the cursor scrolls it to its far end,
+where the way on leads into the tower.""")
+    f = door(f, 416, 274, "facade", (453.6, 244.8))
+    f = edge(f, 1, 0, 560)
+    f = door(f, 1251, 360, "tower", (338.4, 273.6))
+
+    r.blank(f)
+    r.comment(f, """The tower: A / Return on the lever opens its bar and again stands for its
+Action: the chute comes up out of the floor; the back key closes its
+words. The urn, possessed by X / E (its words closed too), is barred from
+the trapdoor's stairs (a grille drops while the ghost holds it there, and
+A / Return on the trapdoor leads nowhere); let go by X / E over the chute's
+funnel, it falls into the cellar, where the ghost follows it down the
+stairs.""")
+    f = r.move(f, 950, 288)
+    r.press(f + 10, "act")
+    r.press(f + 30, "act")
+    r.shot(f + 150, "tower-chute-up")
+    r.press(f + 130, "back")
+    f = r.move(f + 170, 1051, 90)
+    r.press(f + 10, "possess")
+    r.press(f + 190, "back")
+    f = r.move(f + 230, 720, 180)
+    r.shot(f + 100, "tower-guarded")
+    f = r.move(f + 120, 720, 60)
+    r.press(f + 10, "act")
+    # The ghost, a little behind the cursor, gets over the funnel before the
+    # urn is let go: out of the trapdoor's guard, the grille rises again.
+    f = r.move(f + 80, 907, 263)
+    r.press(f + 100, "possess")
+    r.shot(f + 250, "tower-sent")
+    f = door(f + 300, 720, 60, "cellar", (360.0, 475.2))
+
+    r.blank(f)
+    r.comment(f, """The cellar: the urn lies where the chute sent it. Pushed on at the right
+edge, the cursor scrolls to the way into the hidden cave.""")
+    f = edge(f, 1, 0, 400)
+    f = door(f, 1215, 274, "cave", (338.4, 273.6))
+
+    r.blank(f)
+    r.comment(f, """The hidden cave: the saw possessed by X / E; once the ghost has taken it,
+the scene takes over, carries it to the roots (through the bats' zone) and
+saws them, and the game shows the cellar for a moment, a crack of daylight
+in its wall. X / E lets the saw go: it falls to the cave's floor. The
+cursor, kept low under the spirit by the spring, scrolls on to the way
+into the ruins.""")
+    f = r.move(f, 396, 79)
+    r.press(f + 10, "possess")
+    r.shot(f + 130, "cave-taken")
+    r.shot(f + 280, "cave-sawing")
+    r.shot(f + 580, "cave-cellar")
+    r.shot(f + 880, "cave-back")
+    r.press(f + 950, "possess")
+    r.shot(f + 1070, "cave-saw-down")
+    r.place(*CAVE_AFTER_SAW)
+    # Low under the spirit by the spring: up there the ghost would meet it.
+    f = r.move(f + 1080, CAVE_AFTER_SAW[0], 274)
+    f = edge(f + 10, 1, 0, 500)
+    f = door(f, 1215, 274, "ruins", (331.2, 273.6))
+
+    r.blank(f)
+    r.comment(f, """The ruins: the stone on the grass tells the order of the fragments; A /
+Return on the sun, the moon and the star, and the fog clears. Back through
+the cave and the cellar (pushed on at the left edge) to the tower.""")
+    for x in (634, 518, 749):
+        f = r.move(f, x, 79)
+        f = r.press(f + 5, "act") + 5
+    r.shot(f + 300, "ruins-cleared")
+    f = door(f + 320, 57, 274, "cave-again", (941.6, 273.6))
+    f = edge(f, -1, 0, 560)
+    f = door(f, 65, 274, "cellar-again", (941.6, 273.6))
+    f = edge(f, -1, 0, 400)
+    f = door(f, 101, 605, "tower-again", (784.0, 216.0))
+
+    r.blank(f)
+    r.comment(f, """The tower again: A / Return on the note on the wall shows the sacristy
+lock's code; the back key closes it. Up the stairs, the cursor pushed on at
+the right edge, and through the door into the sacristy: A / Return on its
+lock opens the bar and again takes Action; the panel's wheels to 1 8 4 2,
+each press of the act key one symbol on; the back key closes the lock's
+words.""")
+    f = r.move(f, 381, 245)
+    r.press(f + 10, "act")
+    r.shot(f + 50, "sacristy-note")
+    r.press(f + 110, "back")
+    f = r.move(f + 150, 1100, 600)
+    f = edge(f, 1, 0, 200)
+    f = door(f, 1251, 598, "sacristy", (338.4, 273.6))
+    f = r.move(f, 561, 382)
+    r.press(f + 10, "act")
+    f = r.press(f + 30, "act")
+    r.shot(f + 60, "sacristy-panel")
+    f += 70
+    for (x, y), n in zip(((478, 340), (586, 340), (694, 340), (802, 340)), (1, 8, 4, 2)):
+        f = r.move(f + 10, x, y)
+        for i in range(n):
+            f = r.press(f + 20, "act")
+        if n == 4:
+            r.shot(f + 10, "sacristy-wheels-1840")
+    r.shot(f + 90, "sacristy-opened")
+    r.press(f + 140, "back")
+    f = edge(f + 200, 1, 0, 300)
+    f = door(f, 1194, 590, "attic", (784.0, 216.0))
+
+    r.blank(f)
+    r.comment(f, """The attic: Look (Y / Q) at the black cat on the beam; it jumps down (the
+back key closes each of its lines). Down the trapdoor, and left through the
+sacristy and the tower to the manor's front.""")
+    f = r.move(f, 244, 518)
+    r.press(f + 10, "look")
+    for i in range(4):
+        r.press(f + 130 + 62 * i, "back")
+    f += 130 + 62 * 4
+    r.shot(f, "attic-cat")
+    # The cat's scene pans the view left: the cursor stays where it was in
+    # the room, further right on the screen.
+    r.place(302.6, 518)
+    f = door(f, 640, 90, "sacristy-again", (963.2, 475.2))
+    f = edge(f, -1, 0, 400)
+    f = door(f, 65, 274, "tower-third", (992.0, 554.4))
+    f = edge(f, -1, 0, 400)
+    f = door(f, 65, 274, "facade-again", (963.2, 273.6))
+
+    r.blank(f)
+    r.comment(f, """The manor's front from its far end: X / E possesses the silver relic by the
+dead tree; A / Return on the glowing gate carries it up into the nexus,
+where A / Return on the middle plinth opens its bar and again stands for
+its Action: the relic is set down there and the nexus is complete; the back
+key closes its words.""")
+    f = r.move(f, 747, 137)
     r.press(f + 20, "possess")
-    r.shot(f + 120, "relic-carried")
-    f = r.move(f + 140, 351, 504)
-    r.press(f + 20, "act")
-    f += 440
-    r.shot(f - 10, "nexus")
-    # Up through the gate, the ghost keeps the place across it had there.
-    r.place(783, 225)
+    r.shot(f + 200, "relic-carried")
+    f = door(f + 200, 351, 504, "nexus", (784.0, 223.2))
     f = r.move(f, 640, 245)
     r.press(f + 20, "act")
     r.press(f + 40, "act")
     r.shot(f + 420, "relic-placed")
     r.press(f + 460, "back")
-    r.shot(f + 500, "relic-set")
-    f = r.move(f + 520, 740, 104)
-    r.press(f + 20, "act")
-    f += 440
-    r.shot(f - 10, "facade-again")
-    r.place(640, 389)
-    f = r.push(f, -1, 0, 600)
-    r.place(0.01 * WIDTH, r.cursor[1])
-    f = r.move(f + 20, 180, 245)
-    r.press(f + 20, "act")
-    f += 440
-    r.shot(f - 10, "hall-front-door")
-    r.place(640, 252)
+    r.shot(f + 540, "relic-set")
+    f += 540
+
+    r.blank(f)
+    r.comment(f, """The cabinet of curiosities, left of the nexus: the music box opens by its
+Action (A / Return twice); A / Return on its keys 12, 07, 10 and 03, in that
+order, and on the green key plays the tune, which wins it. Back right to the
+nexus.""")
+    f = edge(f, -1, 0, 400)
+    f = door(f, 58, 274, "cabinet", CABINET_ARRIVAL)
+    f = edge(f, 1, 0, 400)
+    f = r.move(f, 509, 191)
+    r.press(f + 10, "act")
+    f = r.press(f + 30, "act")
+    r.shot(f + 75, "cabinet-opened")
+    f += 85
+    for x, y in ((759, 245), (600, 245), (680, 245), (442, 245)):
+        f = r.move(f, x, y)
+        f = r.press(f + 10, "act") + 5
+    r.shot(f, "cabinet-composed")
+    f = r.move(f + 10, 870, 382)
+    r.press(f + 10, "act")
+    r.shot(f + 110, "cabinet-playing")
+    r.shot(f + 390, "cabinet-closed")
+    f = edge(f + 400, 1, 0, 300)
+    f = door(f, 1215, 274, "nexus-again", (331.2, 273.6))
+
+    r.blank(f)
+    r.comment(f, """The generator room, right of the nexus: the knife switch's Action (A /
+Return twice) starts the generator, and the lamps light; the back key
+closes its words.""")
+    f = edge(f, 1, 0, 400)
+    f = door(f, 1222, 274, "generator", (338.4, 273.6))
+    f = r.move(f, 562, 216)
+    r.press(f + 10, "act")
+    r.press(f + 30, "act")
+    r.shot(f + 170, "generator-on")
+    r.press(f + 170, "back")
+    f = door(f + 230, 65, 274, "nexus-third", (948.8, 273.6))
+
+    r.blank(f)
+    r.comment(f, """Down the stair; pushed on at the left edge, the cursor scrolls back to
+the manor's door, and A / Return on it.""")
+    f = door(f, 560, 104, "facade-third", (409.6, 388.8))
+    f = edge(f, -1, 0, 600)
+    f = door(f, 180, 245, "hall-front-door", (496.0, 252.0))
     return f
+
+
+# Where the cursor is after the cave's saw scene, and on arriving in the
+# cabinet.
+CAVE_AFTER_SAW = (784, 360)
+CABINET_ARRIVAL = (338.4, 273.6)
 
 
 def main():
@@ -482,8 +655,10 @@ HEADER = {
 # pixels from the bottom-left corner. tests/e2e/device_road.sh runs it
 # ("pad"), takes the pictures named by the "# shot FRAME NAME" lines, runs
 # "# frames N" frames and checks the saved game the run wrote; the "# typed"
-# line is what the word lock sees.
+# line is what the word lock sees, and "# road whole" has the checks follow
+# the second act's whole tour.
 # typed actionText=L actionText=LU actionText=LUM actionText=LUME actionText=LUMEN
+# road whole
 """,
     "keys": """# The main road of the demo by the keyboard alone, played headless at --dt
 # 0.02 on a 1280x720 screen from a fresh data folder. Written by
@@ -496,8 +671,10 @@ HEADER = {
 # left the map. Positions are screen pixels from the bottom-left corner.
 # tests/e2e/device_road.sh runs it ("keys"), takes the pictures named by the
 # "# shot FRAME NAME" lines, runs "# frames N" frames and checks the saved
-# game the run wrote; the "# typed" line is what the word lock sees.
+# game the run wrote; the "# typed" line is what the word lock sees, and
+# "# road whole" has the checks follow the second act's whole tour.
 # typed actionText=L actionText=LU actionText=LUM actionText=LUME actionText=LUMEN
+# road whole
 """,
 }
 
