@@ -46,16 +46,39 @@ const Phases& phases(int cell) { return cell == 4 ? kPhases4 : cell == 2 ? kPhas
 }  // namespace
 
 void LightMap::build(const SDL_Rect& clip, Vec3 global, const std::vector<Spot>& spots) {
-    // Lights that held still since the last frame give the same map.
-    if (built_ && clip.x == clip_.x && clip.y == clip_.y && clip.w == clip_.w && clip.h == clip_.h &&
-        global.x == global_.x && global.y == global_.y && global.z == global_.z && spots.size() == spots_.size() &&
-        std::equal(spots.begin(), spots.end(), spots_.begin(), [](const Spot& a, const Spot& b) {
-            return a.x == b.x && a.y == b.y && a.rx == b.rx && a.ry == b.ry && a.colour.x == b.colour.x &&
-                   a.colour.y == b.colour.y && a.colour.z == b.colour.z;
-        }))
+    const bool sameClip = built_ && clip.x == clip_.x && clip.y == clip_.y && clip.w == clip_.w && clip.h == clip_.h &&
+                          global.x == global_.x && global.y == global_.y && global.z == global_.z &&
+                          spots.size() == spots_.size();
+    const auto samePlace = [](const Spot& a, const Spot& b) {
+        return a.x == b.x && a.y == b.y && a.rx == b.rx && a.ry == b.ry;
+    };
+    const auto sameColour = [](const Spot& a, const Spot& b) {
+        return a.colour.x == b.colour.x && a.colour.y == b.colour.y && a.colour.z == b.colour.z;
+    };
+    if (sameClip && !spots.empty() &&
+        std::equal(spots.begin(), spots.end(), spots_.begin(), samePlace)) {
+        // The lights held still: those that only flickered are worked out
+        // again over their own texels, with the shapes kept.
+        changed_.clear();
+        for (size_t k = 0; k < spots.size(); ++k)
+            if (!sameColour(spots[k], spots_[k])) changed_.push_back(k);
+        spots_ = spots;
+        for (size_t k : changed_) {
+            const Box& b = boxes_[k];
+            // Inside a box worked out this frame already.
+            const bool within = std::any_of(changed_.begin(), changed_.end(), [&](size_t q) {
+                const Box& o = boxes_[q];
+                return q != k && o.i0 <= b.i0 && b.i1 <= o.i1 && o.j0 <= b.j0 && b.j1 <= o.j1 &&
+                       (o.i1 - o.i0 > b.i1 - b.i0 || o.j1 - o.j0 > b.j1 - b.j0 || q < k);
+            });
+            if (!within) sum(b);
+        }
+        return;
+    }
+    if (sameClip && std::equal(spots.begin(), spots.end(), spots_.begin(),
+                               [&](const Spot& a, const Spot& b) { return samePlace(a, b) && sameColour(a, b); }))
         return;
     built_ = true;
-    wideMade_.assign(wideMade_.size(), 0);
     global_ = global;
     clip_ = clip;
     const float m = Light2D::kMaxLight;
@@ -65,6 +88,7 @@ void LightMap::build(const SDL_Rect& clip, Vec3 global, const std::vector<Spot>&
     globalF_[2] = factor(g.z);
     spots_ = spots;
     reach_.clear();
+    boxes_.clear();
     lit_ = {0, 0, 0, 0};
     float smallest = 1e30f;
     for (const Spot& sp : spots_) smallest = std::min({smallest, sp.rx, sp.ry});
@@ -72,20 +96,19 @@ void LightMap::build(const SDL_Rect& clip, Vec3 global, const std::vector<Spot>&
     const int kCell = cell_;
     cols_ = (clip.w + kCell - 1) / kCell + 2;
     rows_ = (clip.h + kCell - 1) / kCell + 2;
+    stale_.assign(size_t(rows_), {0, cols_ - 2});
     const size_t n = size_t(cols_) * size_t(rows_);
     // The global light alone needs no map.
     if (spots_.empty()) return;
     planes_.resize(3 * n);
     for (int c = 0; c < 3; ++c) std::fill(planes_.begin() + long(c * n), planes_.begin() + long((c + 1) * n), globalF_[c]);
 
-    // Each spot over the texels whose centres it reaches, summed in floats
-    // over the box that holds them all.
-    int i0 = cols_, i1 = 0, j0 = rows_, j1 = 0;
-    struct Box {
-        int i0, i1, j0, j1;
-    };
-    std::vector<Box> boxes;
-    for (const Spot& s : spots_) {
+    // Each spot's falloff over the texels whose centres it reaches, kept
+    // while it holds still (a flicker only scales it).
+    Box all{cols_, 0, rows_, 0};
+    if (shapes_.size() < spots_.size()) shapes_.resize(spots_.size());
+    for (size_t k = 0; k < spots_.size(); ++k) {
+        const Spot& s = spots_[k];
         // Texel t (stored t + 1) has its centre at clip + cell x (t + 1/2).
         const float half = float(kCell) / 2;
         const auto first = [&](float v, int origin) { return int(std::floor((v - float(origin) - half) / kCell)) + 1; };
@@ -94,12 +117,22 @@ void LightMap::build(const SDL_Rect& clip, Vec3 global, const std::vector<Spot>&
         // A pixel takes the texels either side of it: the margin of one.
         const int mx = int(std::floor(s.x - s.rx)) - kCell - 1, my = int(std::floor(s.y - s.ry)) - kCell - 1;
         reach_.push_back({mx, my, int(std::ceil(s.x + s.rx)) + kCell + 2 - mx, int(std::ceil(s.y + s.ry)) + kCell + 2 - my});
-        boxes.push_back(b);
-        if (b.i0 >= b.i1 || b.j0 >= b.j1) continue;
-        i0 = std::min(i0, b.i0);
-        i1 = std::max(i1, b.i1);
-        j0 = std::min(j0, b.j0);
-        j1 = std::max(j1, b.j1);
+        if (b.i0 >= b.i1 || b.j0 >= b.j1) b = {0, 0, 0, 0};
+        boxes_.push_back(b);
+        std::vector<float>& shape = shapes_[k];
+        shape.resize(size_t(b.i1 - b.i0) * size_t(b.j1 - b.j0));
+        // Light2D::falloff at the distance d (in reaches): (1 - d^2)^2.
+        float* f = shape.data();
+        for (int j = b.j0; j < b.j1; ++j) {
+            const float dy = (float(clip.y + kCell * (j - 1)) + half - s.y) / s.ry;
+            for (int i = b.i0; i < b.i1; ++i) {
+                const float dx = (float(clip.x + kCell * (i - 1)) + half - s.x) / s.rx;
+                const float q = 1 - (dx * dx + dy * dy);
+                *f++ = q > 0 ? q * q : 0;
+            }
+        }
+        if (b.i0 >= b.i1) continue;
+        all = {std::min(all.i0, b.i0), std::max(all.i1, b.i1), std::min(all.j0, b.j0), std::max(all.j1, b.j1)};
     }
     lit_ = reach_[0];
     for (const SDL_Rect& r : reach_) {
@@ -107,46 +140,69 @@ void LightMap::build(const SDL_Rect& clip, Vec3 global, const std::vector<Spot>&
         const int x1 = std::max(lit_.x + lit_.w, r.x + r.w), y1 = std::max(lit_.y + lit_.h, r.y + r.h);
         lit_ = {x0, y0, x1 - x0, y1 - y0};
     }
-    if (i0 >= i1 || j0 >= j1) return;
-    const int bw = i1 - i0, bh = j1 - j0;
+    if (all.i0 < all.i1 && all.j0 < all.j1) sum(all);
+}
+
+void LightMap::sum(const Box& box) {
+    // The spots summed in floats, in their order, over the texels of `box`,
+    // then made factors: the same texels come out the same whichever box
+    // they were worked out in.
+    const int bw = box.i1 - box.i0, bh = box.j1 - box.j0;
+    if (bw <= 0 || bh <= 0) return;
     sum_.assign(3 * size_t(bw) * size_t(bh), 0.0f);
     float* sr = sum_.data();
     float* sg = sr + size_t(bw) * size_t(bh);
     float* sb = sg + size_t(bw) * size_t(bh);
     for (size_t k = 0; k < spots_.size(); ++k) {
         const Spot& s = spots_[k];
-        const Box& b = boxes[k];
-        // Light2D::falloff at the distance d (in reaches): (1 - d^2)^2.
-        const float half = float(kCell) / 2;
-        for (int j = b.j0; j < b.j1; ++j) {
-            const float dy = (float(clip.y + kCell * (j - 1)) + half - s.y) / s.ry;
-            const size_t row = size_t(j - j0) * size_t(bw) - size_t(i0);
-            for (int i = b.i0; i < b.i1; ++i) {
-                const float dx = (float(clip.x + kCell * (i - 1)) + half - s.x) / s.rx;
-                const float k = 1 - (dx * dx + dy * dy);
-                const float f = k > 0 ? k * k : 0;
-                sr[row + size_t(i)] += s.colour.x * f;
-                sg[row + size_t(i)] += s.colour.y * f;
-                sb[row + size_t(i)] += s.colour.z * f;
+        const Box& b = boxes_[k];
+        const int i0 = std::max(b.i0, box.i0), i1 = std::min(b.i1, box.i1);
+        const int j0 = std::max(b.j0, box.j0), j1 = std::min(b.j1, box.j1);
+        if (i0 >= i1 || j0 >= j1) continue;
+        const float* shape = shapes_[k].data();
+        const size_t sw = size_t(b.i1 - b.i0);
+        for (int j = j0; j < j1; ++j) {
+            const float* f = shape + size_t(j - b.j0) * sw + size_t(i0 - b.i0);
+            const size_t row = size_t(j - box.j0) * size_t(bw) + size_t(i0 - box.i0);
+            float* r = sr + row;
+            float* gr = sg + row;
+            float* bl = sb + row;
+            for (int i = 0; i < i1 - i0; ++i) {
+                r[i] += s.colour.x * f[i];
+                gr[i] += s.colour.y * f[i];
+                bl[i] += s.colour.z * f[i];
             }
         }
     }
+    const float m = Light2D::kMaxLight;
+    const Vec3 g{std::min(global_.x, m), std::min(global_.y, m), std::min(global_.z, m)};
+    const size_t n = size_t(cols_) * size_t(rows_);
     uint16_t* pr = planes_.data();
     uint16_t* pg = pr + n;
     uint16_t* pb = pg + n;
-    for (int j = j0; j < j1; ++j)
-        for (int i = i0; i < i1; ++i) {
-            const size_t at = size_t(j - j0) * size_t(bw) + size_t(i - i0), t = size_t(j) * size_t(cols_) + size_t(i);
+    for (int j = box.j0; j < box.j1; ++j)
+        for (int i = box.i0; i < box.i1; ++i) {
+            const size_t at = size_t(j - box.j0) * size_t(bw) + size_t(i - box.i0), t = size_t(j) * size_t(cols_) + size_t(i);
             pr[t] = factor(std::min(g.x + sr[at], m));
             pg[t] = factor(std::min(g.y + sg[at], m));
             pb[t] = factor(std::min(g.z + sb[at], m));
         }
+    // The stretched rows that take these texels: texel t of a row takes
+    // stored texels t to t + 2.
+    const int t0 = std::max(0, box.i0 - 2), t1 = std::min(cols_ - 2, box.i1);
+    for (int j = box.j0; j < box.j1; ++j) {
+        Span& st = stale_[size_t(j)];
+        if (st.lo >= st.hi) st = {t0, t1};
+        else st = {std::min(st.lo, t0), std::max(st.hi, t1)};
+    }
 }
 
 uint64_t LightMap::tileKey(const SDL_Rect& tile) const {
     uint64_t h = mix(0x6c69676874ull, uint64_t(uint16_t(clip_.x)) << 48 | uint64_t(uint16_t(clip_.y)) << 32 |
                                           uint64_t(uint16_t(clip_.w)) << 16 | uint16_t(clip_.h));
-    h = mix(h, uint64_t(globalF_[0]) << 32 | uint64_t(globalF_[1]) << 16 | globalF_[2]);
+    // The texels' size changes the light wherever a spot reaches (a small
+    // light elsewhere makes them finer).
+    h = mix(h, uint64_t(globalF_[0]) << 32 | uint64_t(globalF_[1]) << 16 | globalF_[2] | uint64_t(cell_) << 48);
     for (size_t k = 0; k < spots_.size(); ++k) {
         if (!overlap(reach_[k], tile)) continue;
         const Spot& s = spots_[k];
@@ -200,26 +256,26 @@ void LightMap::light(uint32_t* pixels, int stride, const SDL_Rect& area) const {
     const int need0 = ry0 / kCell + ph.first[ry0 % kCell], need1 = ry1 / kCell + ph.first[ry1 % kCell] + 1;
     const int wideW = (cols_ - 2) * kCell;
     const size_t n = size_t(cols_) * size_t(rows_);
-    if (wide_.size() != 3 * size_t(rows_) * size_t(wideW) || wideMade_.size() != size_t(rows_)) {
-        wide_.resize(3 * size_t(rows_) * size_t(wideW));
-        wideMade_.assign(size_t(rows_), 0);
-    }
+    // A new layout made every row stale.
+    if (wide_.size() != 3 * size_t(rows_) * size_t(wideW)) wide_.resize(3 * size_t(rows_) * size_t(wideW));
     missing_.clear();
     for (int r = std::max(need0, 0); r <= std::min(need1, rows_ - 1); ++r)
-        if (!wideMade_[size_t(r)]) missing_.push_back(r);
+        if (stale_[size_t(r)].lo < stale_[size_t(r)].hi) missing_.push_back(r);
     forEachRowBand(int(missing_.size()), [&](int i0, int i1) {
         for (int i = i0; i < i1; ++i) {
             const int r = missing_[size_t(i)];
+            const Span st = stale_[size_t(r)];
             for (int c = 0; c < 3; ++c) {
-                const uint16_t* in = planes_.data() + size_t(c) * n + size_t(r) * size_t(cols_) + 1;
-                uint16_t* out = wide_.data() + (size_t(c) * size_t(rows_) + size_t(r)) * size_t(wideW);
-                if (kCell == 4) pixels::stretchFactors4(in, out, cols_ - 2);
-                else if (kCell == 2) pixels::stretchFactors2(in, out, cols_ - 2);
-                else std::memcpy(out, in, size_t(cols_ - 2) * 2);
+                const uint16_t* in = planes_.data() + size_t(c) * n + size_t(r) * size_t(cols_) + 1 + st.lo;
+                uint16_t* out = wide_.data() + (size_t(c) * size_t(rows_) + size_t(r)) * size_t(wideW) +
+                                size_t(st.lo) * size_t(kCell);
+                if (kCell == 4) pixels::stretchFactors4(in, out, st.hi - st.lo);
+                else if (kCell == 2) pixels::stretchFactors2(in, out, st.hi - st.lo);
+                else std::memcpy(out, in, size_t(st.hi - st.lo) * 2);
             }
         }
     }, 4);
-    for (int r : missing_) wideMade_[size_t(r)] = 1;
+    for (int r : missing_) stale_[size_t(r)] = {0, 0};
     const auto wide = [&](int c, int r) {
         return wide_.data() + (size_t(c) * size_t(rows_) + size_t(r)) * size_t(wideW) + size_t(rx0);
     };

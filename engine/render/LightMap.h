@@ -55,6 +55,13 @@ private:
     // Stored texels have a border of one: index i holds texel i - 1.
     const uint16_t* plane(int c) const { return planes_.data() + size_t(c) * size_t(cols_) * size_t(rows_); }
 
+    // Texels (stored indices) [i0, i1) x [j0, j1).
+    struct Box {
+        int i0, i1, j0, j1;
+    };
+    // Works out the texels of `box` from every spot reaching them.
+    void sum(const Box& box);
+
     bool built_ = false;
     Vec3 global_;
     SDL_Rect clip_{};
@@ -65,12 +72,20 @@ private:
     // The spots' reach, in whole output pixels, with the stretch's margin.
     std::vector<SDL_Rect> reach_;
     SDL_Rect lit_{};  // all of them
+    // Each spot's texels, and its falloff over them (row by row).
+    std::vector<Box> boxes_;
+    std::vector<std::vector<float>> shapes_;
+    std::vector<size_t> changed_;
     std::vector<uint16_t> planes_;
     std::vector<float> sum_;
     // Texel rows stretched to the clip's width, per channel (rows_ of each),
-    // made as the lit areas first need them.
+    // made as the lit areas first need them; per row, the texels [lo, hi)
+    // whose stretch no longer holds.
+    struct Span {
+        int lo, hi;
+    };
     mutable std::vector<uint16_t> wide_;
-    mutable std::vector<uint8_t> wideMade_;
+    mutable std::vector<Span> stale_;
     mutable std::vector<int> missing_;
 };
 

@@ -186,5 +186,60 @@ TEST(Lights, TheMapDrawnAsAPictureLightsAsThePassOverThePixelsDoes) {
     EXPECT_LT(pixelOf(direct.get(), 90, 4).r, 60);
 }
 
+// A map kept from frame to frame works out again only the texels of the
+// lights that flickered: each frame it lights the picture exactly as a map
+// built afresh does, and the tiles' keys follow what changed.
+TEST(Lights, AFlickeringLightLightsAsAFreshMapAndTheKeysFollowIt) {
+    const int w = 192, h = 96;
+    const SDL_Rect clip{0, 0, w, h};
+    const Vec3 global{0.3f, 0.3f, 0.35f};
+    std::vector<uint32_t> base(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) base[size_t(y) * w + size_t(x)] = 0xFF000000u | uint32_t(x) << 16 | uint32_t(y * 2) << 8 | 180;
+    auto lit = [&](const LightMap& m) {
+        std::vector<uint32_t> px = base;
+        m.light(px.data(), w, clip);
+        return px;
+    };
+    // Two overlapping spots and one apart; then flickers of one, of two,
+    // back to the start, and one moved (a fresh layout).
+    std::vector<LightMap::Spot> spots{{50, 40, 34, 30, {1.2f, 0.9f, 0.5f}},
+                                      {90, 50, 40, 28, {0.2f, 0.4f, 1.0f}},
+                                      {160, 30, 26, 26, {0.6f, 0.5f, 0.3f}}};
+    const std::function<void(std::vector<LightMap::Spot>&)> steps[] = {
+        [](auto& s) { s[1].colour = {0.25f, 0.45f, 1.1f}; },
+        [](auto& s) { s[0].colour = {1.0f, 0.7f, 0.4f}, s[2].colour = {0.9f, 0.8f, 0.6f}; },
+        [](auto& s) { s[0].colour = {1.2f, 0.9f, 0.5f}, s[1].colour = {0.2f, 0.4f, 1.0f}; },
+        [](auto& s) { s[1].x = 96; },
+        [](auto& s) { s[1].colour = {0.5f, 0.4f, 0.3f}; },
+    };
+    LightMap kept;
+    kept.build(clip, global, spots);
+    lit(kept);
+    int step = 0;
+    for (const auto& change : steps) {
+        change(spots);
+        kept.build(clip, global, spots);
+        LightMap fresh;
+        fresh.build(clip, global, spots);
+        EXPECT_TRUE(lit(kept) == lit(fresh)) << "step " << step++;
+    }
+
+    // A flicker changes the key of the tiles it reaches, not the others'.
+    const SDL_Rect away{0, 88, 8, 8}, middle{156, 26, 8, 8};
+    const uint64_t awayKey = kept.tileKey(away), middleKey = kept.tileKey(middle);
+    spots[2].colour = {0.3f, 0.2f, 0.1f};
+    kept.build(clip, global, spots);
+    EXPECT_EQ(kept.tileKey(away), awayKey);
+    EXPECT_NE(kept.tileKey(middle), middleKey);
+    // A small spot far away makes the texels finer, which changes the light
+    // everywhere the others reach.
+    const uint64_t finer = kept.tileKey(middle);
+    spots.push_back({10, 90, 12, 12, {0.5f, 0.5f, 0.5f}});
+    kept.build(clip, global, spots);
+    EXPECT_EQ(kept.cell(), 2);
+    EXPECT_NE(kept.tileKey(middle), finer);
+}
+
 }  // namespace
 }  // namespace eng::test
