@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdarg>
-#include <string_view>
+#include <deque>
 #include <filesystem>
+#include <mutex>
+#include <string_view>
+#include <thread>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -12,6 +16,8 @@ extern "C" {
 #include <libavutil/imgutils.h>
 #include <libswscale/swscale.h>
 }
+
+#include <SDL.h>
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -84,15 +90,81 @@ void routeAvLog() {
 // Decoders conceal most damage; a run of this many packets that still fail
 // means the rest of the file is not worth trying.
 constexpr int kMaxBadPackets = 32;
+
+// Pictures the workers convert ahead of the one due: enough to ride out a
+// slow picture, few enough to keep the memory small.
+constexpr size_t kAhead = 4;
+// Workers that convert pictures side by side: converting one costs several
+// times what decoding it does.
+constexpr int kWorkers = 3;
+
+// Converts a decoded picture to RGBA at w x h (its own size for 0 x 0):
+// at its own size, then stretched as the software renderer stretches a
+// picture when it draws it (bilinear), so that it shows the same pixels.
+// That stretch costs a fraction of what the converter's own scaling does.
+bool convert(SwsContext*& sws, const AVFrame* f, int w, int h, std::vector<uint8_t>& out, int& outW, int& outH,
+             std::vector<uint8_t>& own) {
+    if (w <= 0 || h <= 0) {
+        w = f->width;
+        h = f->height;
+    }
+    sws = sws_getCachedContext(sws, f->width, f->height, AVPixelFormat(f->format), f->width, f->height,
+                               AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!sws) return false;
+    const bool stretch = w != f->width || h != f->height;
+    std::vector<uint8_t>& first = stretch ? own : out;
+    first.resize(size_t(f->width) * size_t(f->height) * 4);
+    uint8_t* dst[4] = {first.data(), nullptr, nullptr, nullptr};
+    int stride[4] = {f->width * 4, 0, 0, 0};
+    if (sws_scale(sws, f->data, f->linesize, 0, f->height, dst, stride) != f->height) return false;
+    if (stretch) {
+        out.resize(size_t(w) * size_t(h) * 4);
+        SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(first.data(), f->width, f->height, 32, f->width * 4,
+                                                               SDL_PIXELFORMAT_RGBA32);
+        SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(out.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+        const bool ok = from && to && SDL_SoftStretchLinear(from, nullptr, to, nullptr) == 0;
+        SDL_FreeSurface(from);
+        SDL_FreeSurface(to);
+        if (!ok) return false;
+    }
+    outW = w;
+    outH = h;
+    return true;
+}
 }  // namespace
+
+// A decoded picture, converted by the worker at the size wanted then; its
+// decoded frame is kept to convert it again if the wanted size changed.
+struct VideoPlayer::Picture {
+    AVFrame* frame = nullptr;
+    std::vector<uint8_t> rgba;
+    int width = 0, height = 0;
+    bool converted = false;
+    bool ready = false;  // converted (or failed to be)
+    double pts = 0;
+    int64_t index = 0;
+
+    Picture() = default;
+    Picture(Picture&& o) noexcept { *this = std::move(o); }
+    Picture& operator=(Picture&& o) noexcept {
+        std::swap(frame, o.frame);
+        rgba.swap(o.rgba);
+        width = o.width;
+        height = o.height;
+        converted = o.converted;
+        ready = o.ready;
+        pts = o.pts;
+        index = o.index;
+        return *this;
+    }
+    ~Picture() { av_frame_free(&frame); }
+};
 
 struct VideoPlayer::Decoder {
     AVFormatContext* fmt = nullptr;
     AVCodecContext* codec = nullptr;
-    SwsContext* sws = nullptr;
     AVPacket* packet = nullptr;
-    AVFrame* next = nullptr;  // decoded, not yet due
-    bool haveNext = false;
+    AVFrame* next = nullptr;  // the picture decodeNext() gave
     double nextPts = 0;
     int64_t decoded = 0;  // pictures decoded so far
     int stream = -1;
@@ -104,8 +176,32 @@ struct VideoPlayer::Decoder {
     double lastPts = -1;
     std::string file;
 
+    // Shared with the workers, under `mutex`. The workers alone touch the
+    // fields above once they run (one at a time, under `decoding`); they
+    // are read here only after the last picture was taken.
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::unique_ptr<Picture>> queue;  // in order; each ready once converted
+    bool stopWorker = false;
+    bool ended = false;  // no more pictures: the end, or `error`
+    std::string error;
+    int wantWidth = 0, wantHeight = 0;
+    std::vector<std::thread> workers;
+    // Picture buffers shown and given back, for the workers to fill again
+    // (a new one is cleared first, which costs as much as a conversion).
+    std::vector<std::vector<uint8_t>> spare;
+    std::mutex decoding;  // one worker decodes at a time: pictures come in order
+    SwsContext* showSws = nullptr;  // the main thread's, for pictures converted again
+    std::vector<uint8_t> showOwnSize;  // a picture at its own size, before a stretch
+
+    // The main thread's: the next picture, taken from the queue, not yet due.
+    Picture pending;
+    bool havePending = false;
+    bool noMore = false;  // the workers ended and the queue is empty
+
     ~Decoder() {
-        sws_freeContext(sws);
+        stop();
+        sws_freeContext(showSws);
         av_frame_free(&next);
         av_packet_free(&packet);
         avcodec_free_context(&codec);
@@ -228,16 +324,95 @@ struct VideoPlayer::Decoder {
         return st->start_time != AV_NOPTS_VALUE ? double(st->start_time) : 0.0;
     }
 
-    bool toRgba(const AVFrame* f, std::vector<uint8_t>& out, int& w, int& h) {
-        sws = sws_getCachedContext(sws, f->width, f->height, AVPixelFormat(f->format), f->width, f->height,
-                                   AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-        if (!sws) return false;
-        out.resize(size_t(f->width) * size_t(f->height) * 4);
-        uint8_t* dst[4] = {out.data(), nullptr, nullptr, nullptr};
-        int stride[4] = {f->width * 4, 0, 0, 0};
-        if (sws_scale(sws, f->data, f->linesize, 0, f->height, dst, stride) != f->height) return false;
-        w = f->width;
-        h = f->height;
+    void start() {
+        for (int i = 0; i < kWorkers; ++i) workers.emplace_back([this] { run(); });
+    }
+
+    void stop() {
+        {
+            std::lock_guard lock(mutex);
+            stopWorker = true;
+        }
+        changed.notify_all();
+        for (std::thread& t : workers) t.join();
+        workers.clear();
+    }
+
+    void end(const std::string& why) {
+        std::lock_guard lock(mutex);
+        ended = true;
+        error = why;
+        changed.notify_all();
+    }
+
+    // A worker: decodes the next picture (one worker at a time, so they
+    // keep their order), then converts it while another decodes the one
+    // after, while fewer than kAhead wait; until the end, an error or stop().
+    void run() {
+        SwsContext* sws = nullptr;
+        std::vector<uint8_t> own;
+        for (;;) {
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return stopWorker || ended || queue.size() < kAhead; });
+                if (stopWorker || ended) break;
+            }
+            Picture* p = nullptr;
+            int w = 0, h = 0;
+            {
+                std::lock_guard order(decoding);
+                {
+                    std::lock_guard lock(mutex);
+                    if (stopWorker || ended) break;
+                    w = wantWidth;
+                    h = wantHeight;
+                }
+                std::string why;
+                if (!decodeNext(why)) {
+                    end(why);
+                    break;
+                }
+                auto picture = std::make_unique<Picture>();
+                picture->frame = av_frame_alloc();
+                if (!picture->frame) {
+                    end("out of memory");
+                    break;
+                }
+                av_frame_move_ref(picture->frame, next);
+                picture->pts = nextPts;
+                picture->index = decoded - 1;
+                p = picture.get();
+                std::lock_guard lock(mutex);
+                if (!spare.empty()) {
+                    picture->rgba.swap(spare.back());
+                    spare.pop_back();
+                }
+                queue.push_back(std::move(picture));
+            }
+            // A failed conversion is tried again when the picture is shown,
+            // which reports it.
+            p->converted = convert(sws, p->frame, w, h, p->rgba, p->width, p->height, own);
+            std::lock_guard lock(mutex);
+            p->ready = true;
+            changed.notify_all();
+        }
+        sws_freeContext(sws);
+    }
+
+    void giveBack(std::vector<uint8_t>&& buffer) {
+        if (buffer.empty()) return;
+        std::lock_guard lock(mutex);
+        if (spare.size() < kAhead) spare.push_back(std::move(buffer));
+    }
+
+    // The next picture, waited for; false when there is none (`ended`).
+    bool take(Picture& out) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return queue.empty() ? ended : queue.front()->ready; });
+        if (queue.empty()) return false;
+        out = std::move(*queue.front());
+        queue.pop_front();
+        changed.notify_all();
         return true;
     }
 };
@@ -265,6 +440,9 @@ bool VideoPlayer::open() {
     length_ = d->length();
     frameRate_ = float(d->fps);
     frameCount_ = d->frameCount();
+    d->wantWidth = wantWidth_;
+    d->wantHeight = wantHeight_;
+    d->start();
     dec_ = std::move(d);
     openedUrl_ = url;
     return true;
@@ -305,41 +483,68 @@ void VideoPlayer::update() {
     advance();
 }
 
+void VideoPlayer::setPictureSize(int width, int height) {
+    if (width <= 0 || height <= 0 || width > 8192 || height > 8192) width = height = 0;
+    if (width == wantWidth_ && height == wantHeight_) return;
+    wantWidth_ = width;
+    wantHeight_ = height;
+    if (!dec_) return;
+    std::lock_guard lock(dec_->mutex);
+    dec_->wantWidth = width;
+    dec_->wantHeight = height;
+}
+
 void VideoPlayer::advance() {
     Decoder& d = *dec_;
-    bool shown = false;
     std::string error;
     bool failed = false;
+    // Due: this one replaces the picture; a later one that is also due
+    // replaces it in turn, so a slow frame skips pictures.
+    Picture due;
+    bool haveDue = false;
     for (;;) {
-        if (!d.haveNext) {
-            if (d.drained || !d.decodeNext(error)) {
+        if (!d.havePending) {
+            if (d.noMore) break;
+            if (!d.take(d.pending)) {
+                d.noMore = true;
+                std::lock_guard lock(d.mutex);
+                error = d.error;
                 failed = !error.empty();
                 break;
             }
-            d.haveNext = true;
+            d.havePending = true;
         }
-        if (d.nextPts > time_ + 1e-9) break;
-        // Due: this one replaces the picture; a later one that is also due
-        // replaces it in turn, so a slow frame skips pictures.
-        if (!d.toRgba(d.next, pixels_, width_, height_)) {
+        if (d.pending.pts > time_ + 1e-9) break;
+        due = std::move(d.pending);
+        haveDue = true;
+        d.havePending = false;
+    }
+    if (haveDue) {
+        const int w = wantWidth_ > 0 ? wantWidth_ : due.frame->width;
+        const int h = wantHeight_ > 0 ? wantHeight_ : due.frame->height;
+        if (!due.converted || due.width != w || due.height != h)
+            due.converted = convert(d.showSws, due.frame, w, h, due.rgba, due.width, due.height, d.showOwnSize);
+        if (due.converted) {
+            pixels_.swap(due.rgba);
+            d.giveBack(std::move(due.rgba));
+            width_ = due.width;
+            height_ = due.height;
+            frame_ = due.index;
+            ++serial_;
+        } else if (!failed) {
             error = "picture conversion failed";
             failed = true;
-            break;
         }
-        frame_ = d.decoded - 1;
-        shown = true;
-        d.haveNext = false;
     }
-    if (shown) ++serial_;
     if (failed) {
         logError("Video ", d.file, ": ", error, "; stopped");
         playing_ = false;
         finished_ = true;
         return;
     }
-    if (!d.haveNext && d.drained) {
+    if (!d.havePending && d.noMore) {
         // Past the last picture: the video ends once its last picture has
-        // had its time on screen.
+        // had its time on screen. The worker has ended: its counts hold.
         const double end = std::max(length_, d.lastPts + 1.0 / d.fps);
         if (d.decoded == 0) {
             logError("Video ", d.file, ": no picture could be decoded");

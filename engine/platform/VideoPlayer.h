@@ -7,6 +7,11 @@
 // (see DataFolder.h); a path that leads anywhere else is refused. A
 // missing, unreadable or damaged file is logged with its path and the
 // player ends at once: isPlaying() is false and there is no picture.
+//
+// Worker threads decode and convert a few pictures ahead, so that the
+// frame that shows one only takes it. A picture that is due but not ready yet
+// is waited for, never skipped: with a fixed time step the picture shown at a
+// frame is the same on every run.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -48,11 +53,18 @@ public:
     // Changes whenever a new picture is in pixels().
     uint64_t pictureSerial() const { return serial_; }
 
+    // The size pictures are wanted at in pixels() (the renderer asks for
+    // the pixels it fills, so that it copies them without scaling each
+    // one); 0 x 0 for their own size. Pictures converted at another size
+    // before the change are converted again when they are shown.
+    void setPictureSize(int width, int height);
+
     void update() override;
     void onDisable() override;
 
 private:
     struct Decoder;
+    struct Picture;
     bool open();
     void close();
     // Decodes up to the picture due at time_; ends the video at its end.
@@ -71,6 +83,8 @@ private:
     int width_ = 0;
     int height_ = 0;
     uint64_t serial_ = 0;
+    int wantWidth_ = 0;
+    int wantHeight_ = 0;
 };
 
 }  // namespace eng

@@ -1,5 +1,7 @@
 #include "engine/render/VideoRenderer.h"
 
+#include <cmath>
+
 #include <SDL.h>
 
 #include "engine/platform/VideoPlayer.h"
@@ -38,9 +40,23 @@ Bounds VideoRenderer::bounds() const {
 }
 
 void VideoRenderer::draw(DrawContext& ctx) {
-    const VideoPlayer* video = player();
+    VideoPlayer* video = player();
     if (!video || video->width() <= 0 || video->height() <= 0 || color.a <= 0) return;
     const int w = video->width(), h = video->height();
+    Vec3 c[4];
+    corners(w, h, c);
+    Vec2 p[4];
+    for (int i = 0; i < 4; ++i) p[i] = ctx.view.toOutput(c[i]);
+    // Upright on the output, the pictures are best converted at the size
+    // they fill: the player scales them as it converts them (off this
+    // thread), and they are then copied as they are, where scaling each
+    // one here would cost the software renderer a whole frame's time.
+    const bool upright = std::fabs(p[0].y - p[1].y) < 0.5f && std::fabs(p[2].y - p[3].y) < 0.5f &&
+                         std::fabs(p[0].x - p[3].x) < 0.5f && std::fabs(p[1].x - p[2].x) < 0.5f;
+    if (upright)
+        video->setPictureSize(int(std::lround(std::fabs(p[1].x - p[0].x))), int(std::lround(std::fabs(p[3].y - p[0].y))));
+    else
+        video->setPictureSize(0, 0);
     if (!texture_ || texture_->width() != w || texture_->height() != h) {
         texture_ = StreamTexture::create(w, h);
         copiedSerial_ = 0;
@@ -51,14 +67,11 @@ void VideoRenderer::draw(DrawContext& ctx) {
         texture_->update(video->pixels().data(), w, h);
         copiedSerial_ = video->pictureSerial();
     }
-    Vec3 c[4];
-    corners(w, h, c);
     const SDL_Color col{color.r8(), color.g8(), color.b8(), color.a8()};
     const float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
     SDL_Vertex v[4];
     for (int i = 0; i < 4; ++i) {
-        const Vec2 p = ctx.view.toOutput(c[i]);
-        v[i].position = {p.x, p.y};
+        v[i].position = {p[i].x, p[i].y};
         v[i].color = col;
         v[i].tex_coord = {uv[i][0], uv[i][1]};
     }

@@ -1,5 +1,6 @@
 // The video's pictures on screen: fitted whole inside the renderer's box,
-// and uploaded again into the same texture whenever a new picture is due.
+// converted at the size they fill, and uploaded again into the same texture
+// whenever a new picture is due.
 #include "engine/render/VideoRenderer.h"
 
 #include <gtest/gtest.h>
@@ -41,11 +42,18 @@ TEST(VideoRenderer, ShowsEachNewPictureFittedInItsBox) {
         EXPECT_TRUE(near(stage.at({3.5f, 0}), Rgba{0, 0, 0, 255}));
         EXPECT_TRUE(near(stage.at({2.4f, 0}), first));
         EXPECT_TRUE(near(stage.at({0, 2.3f}), Rgba{0, 0, 0, 255}));
+        // From the next picture on they come at the size they fill (40
+        // pixels high, 53 wide), to be copied without scaling.
+        stage.t.frames(6);
+        stage.draw();
+        EXPECT_EQ(video->width(), 53);
+        EXPECT_EQ(video->height(), 40);
+        EXPECT_TRUE(near(stage.at({3.5f, 0}), Rgba{0, 0, 0, 255}));
         const StreamTexture* tex = screen->texture();
         ASSERT_NE(tex, nullptr);
         const uint64_t version = tex->version();
 
-        stage.t.frames(20);  // 0.4 s: the fifth picture
+        stage.t.frames(14);  // 0.4 s: the fifth picture
         stage.draw();
         EXPECT_GT(stage.at({0, 0}).r, first.r + 10) << "a later, lighter picture";
         EXPECT_EQ(screen->texture(), tex) << "the same texture, written again";
