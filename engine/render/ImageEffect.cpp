@@ -155,9 +155,68 @@ uint32_t packFloats(const std::array<float, 4>& c) {
 }
 }  // namespace
 
-void CpuImageBlitter::begin(Picture& picture) { picture_ = &picture; }
+void ImageBlitter::changeRows(RowChange change) {
+    Picture* p = pixels(source());
+    if (!p) return;
+    forEachRowBand(p->height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) change(p->row(y), y);
+    }, bandRowsFor(p->width));
+}
+
+void ImageBlitter::streamRows(RowStream stream) {
+    if (Picture* p = pixels(source())) stream(*p, [](int, int) {});
+}
+
+void CpuImageBlitter::begin(Picture& picture) {
+    picture_ = &picture;
+    stream_ = nullptr;
+    changes_.clear();
+}
+
+void CpuImageBlitter::changeRows(RowChange change) {
+    if (picture_) changes_.push_back(std::move(change));
+}
+
+void CpuImageBlitter::streamRows(RowStream stream) {
+    if (!picture_) return;
+    // A stream reads the picture as the changes before it left it.
+    flush();
+    stream_ = std::move(stream);
+}
+
+void CpuImageBlitter::flush(Picture* quarter) {
+    if (!picture_ || (!stream_ && changes_.empty() && !quarter)) return;
+    Picture& pic = *picture_;
+    const int w = pic.width;
+    // Each few rows as they are made: every change in turn, then their
+    // four by four means, while the rows are still in the cache.
+    const auto done = [&](int first, int end) {
+        for (const RowChange& c : changes_)
+            for (int y = first; y < end; ++y) c(pic.row(y), y);
+        if (!quarter) return;
+        thread_local std::vector<uint32_t> sums;
+        sums.resize(size_t(w) * 2);
+        for (int q = first / 4; q < end / 4; ++q)
+            if (q < quarter->height) {
+                pixels::sum4(pic.row(4 * q), pic.row(4 * q + 1), pic.row(4 * q + 2), pic.row(4 * q + 3), sums.data(),
+                             sums.data() + w, w);
+                pixels::mean4(sums.data(), sums.data() + w, quarter->row(q), quarter->width);
+            }
+    };
+    if (stream_) {
+        const RowStream s = std::move(stream_);
+        stream_ = nullptr;
+        s(pic, done);
+    } else {
+        forEachRowBand((pic.height + 3) / 4, [&](int g0, int g1) {
+            for (int g = g0; g < g1; ++g) done(4 * g, std::min(4 * g + 4, pic.height));
+        }, std::max(1, bandRowsFor(w) / 4));
+    }
+    changes_.clear();
+}
 
 void CpuImageBlitter::end() {
+    flush();
     int leaked = 0;
     for (auto& s : slots_)
         if (s->held) {
@@ -202,17 +261,30 @@ void CpuImageBlitter::release(ImageTarget t) {
 }
 
 Picture* CpuImageBlitter::pixels(ImageTarget t) {
+    if (t.id == 0) flush();
+    return raw(t);
+}
+
+Picture* CpuImageBlitter::raw(ImageTarget t) {
     if (t.id == 0) return picture_;
     if (t.id < 0 || size_t(t.id) > slots_.size()) return nullptr;
     return &slots_[size_t(t.id - 1)]->image;
 }
 
 void CpuImageBlitter::fourTap(ImageTarget srcT, ImageTarget dstT, const std::array<Vec2, 4>& offsets) {
-    Picture* src = pixels(srcT);
-    Picture* dst = pixels(dstT);
+    Picture* src = raw(srcT);
+    Picture* dst = raw(dstT);
     if (!src || !dst || src == dst) return;
     float a = 0, b = 0;
-    if (!separable(offsets, a, b)) {
+    const bool split = separable(offsets, a, b);
+    const bool quarterMean = split && a == 1 && b == 1 && src->width == dst->width * 4 && src->height == dst->height * 4;
+    if (src == picture_ && quarterMean) {
+        // The held back changes and the down-sampling in one go.
+        flush(dst);
+        return;
+    }
+    if (src == picture_ || dst == picture_) flush();
+    if (!split) {
         const float sx = float(src->width) / float(dst->width), sy = float(src->height) / float(dst->height);
         forEachRowBand(dst->height, [&](int y0, int y1) {
             for (int y = y0; y < y1; ++y)
@@ -232,7 +304,7 @@ void CpuImageBlitter::fourTap(ImageTarget srcT, ImageTarget dstT, const std::arr
     // by two pixels, so together they are the mean of a four by four block.
     // The four rows are summed first, two lanes a pixel (in loops the
     // compiler turns into vector code), then each four columns.
-    if (a == 1 && b == 1 && sw == dw * 4 && src->height == dst->height * 4) {
+    if (quarterMean) {
         forEachRowBand(dst->height, [&](int y0, int y1) {
             std::vector<uint32_t> rbs(static_cast<size_t>(sw)), ags(static_cast<size_t>(sw));
             uint32_t* rb = rbs.data();
@@ -321,9 +393,10 @@ void CpuImageBlitter::fourTap(ImageTarget srcT, ImageTarget dstT, const std::arr
 
 void CpuImageBlitter::blendByMask(ImageTarget blurredT, ImageTarget sharpT, const Texture& maskTex,
                                   ImageTarget dstT) {
-    Picture* blurred = pixels(blurredT);
-    Picture* sharp = pixels(sharpT);
-    Picture* dst = pixels(dstT);
+    flush();
+    Picture* blurred = raw(blurredT);
+    Picture* sharp = raw(sharpT);
+    Picture* dst = raw(dstT);
     SDL_Surface* ms = maskTex.pixels();
     if (!blurred || !sharp || !dst || !ms || blurred == dst) return;
     const int w = dst->width, h = dst->height;

@@ -13,6 +13,7 @@
 // Pixels are SDL's ARGB8888 (0xAARRGGBB in a 32-bit word), rows top first.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -70,6 +71,24 @@ public:
     // The pixels of a target, for passes of an effect's own; null when the
     // blitter keeps none (one that only records the passes).
     virtual Picture* pixels(ImageTarget target) = 0;
+
+    // Changes to the source that a blitter may hold back and make in one go
+    // over the picture with the passes that follow them, so that the rows
+    // are read and written once for all of them while they are in the
+    // cache. Whatever is held back is made before the source is next read
+    // (a pass from it, its pixels asked for) or the frame ends, in the order
+    // given; by default each is made at once.
+    //
+    // A change of each row on its own: it reads and writes only row `y`.
+    using RowChange = std::function<void(uint32_t* row, int y)>;
+    // A pass that makes the picture over again, in bands of rows of its
+    // own: it calls `done(first, end)` on rows that are final (`first` a
+    // multiple of 4, `end` too but at the last row), never reading them
+    // again, so that the changes after it can go over them at once.
+    using RowsDone = std::function<void(int first, int end)>;
+    using RowStream = std::function<void(Picture& picture, const RowsDone& done)>;
+    virtual void changeRows(RowChange change);
+    virtual void streamRows(RowStream stream);
 };
 
 // Bilinear sample of `img` at (x, y) in its pixels (centres at .5), the
@@ -91,10 +110,20 @@ public:
     void fourTap(ImageTarget src, ImageTarget dst, const std::array<Vec2, 4>& offsets) override;
     void blendByMask(ImageTarget blurred, ImageTarget sharp, const Texture& mask, ImageTarget dst) override;
     Picture* pixels(ImageTarget target) override;
+    void changeRows(RowChange change) override;
+    void streamRows(RowStream stream) override;
 
     int heldTargets() const;
 
 private:
+    // The pixels of a target, what is held back not made.
+    Picture* raw(ImageTarget target);
+    // Makes what is held back; with `quarter`, also the mean of each four
+    // by four block of the result into it, on the way.
+    void flush(Picture* quarter = nullptr);
+    RowStream stream_;
+    std::vector<RowChange> changes_;
+
     struct Slot {
         Picture image;
         bool held = false;

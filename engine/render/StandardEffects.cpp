@@ -58,9 +58,8 @@ void AberrationEffect::renderImage(ImageBlitter& blitter) {
         blitter.fourTap(small, blurred, {Vec2{-o, -o}, Vec2{-o, o}, Vec2{o, o}, Vec2{o, -o}});
         blitter.release(small);
     }
-    Picture* out = blitter.pixels(src);
     Picture* soft = blurOn ? blitter.pixels(blurred) : nullptr;
-    if (!out || (blurOn && !soft)) {
+    if (blurOn && !soft) {
         if (blurOn) blitter.release(blurred);
         return;
     }
@@ -103,6 +102,19 @@ void AberrationEffect::renderImage(ImageBlitter& blitter) {
         }, bandRowsFor(w));
     }
 
+    // The picture itself is made over when the blitter goes over it next,
+    // with the changes that follow (the grain) and whatever reads it then.
+    const int sh = blurOn ? soft->height : 0;
+    if (blurOn) blitter.release(blurred);
+    blitter.streamRows([this, w, h, sh, blurOn](Picture& pic, const ImageBlitter::RowsDone& done) {
+        if (pic.width != w || pic.height != h) return;
+        fringeRows(pic, sh, blurOn, done);
+    });
+}
+
+void AberrationEffect::fringeRows(Picture& pic, int sh, bool blurOn, const ImageBlitter::RowsDone& done) {
+    Picture* out = &pic;
+    const int w = pic.width, h = pic.height;
     // The fringes read the picture as it was, up to maxShift_ rows either
     // side: a band of rows keeps the rows it has not changed yet in a ring,
     // and the few rows at its ends that its neighbours read are copied
@@ -110,7 +122,9 @@ void AberrationEffect::renderImage(ImageBlitter& blitter) {
     const int reach = maxShift_, ringRows = 2 * maxShift_ + 1;
     const int threads = pixelThreads();
     const int bands = threads > 1 ? std::clamp(h / std::max(48, 4 * reach + 4), 1, 2 * threads) : 1;
-    const auto bandStart = [&](int k) { return int(int64_t(h) * k / bands); };
+    // Bands start at multiples of 4 rows, so that the rows handed on as
+    // done come in whole fours (see ImageBlitter::RowsDone).
+    const auto bandStart = [&](int k) { return k >= bands ? h : int(int64_t(h / 4) * k / bands) * 4; };
     const size_t rowWords = size_t(w);
     if (bands > 1 && reach > 0) {
         ends_.resize(size_t(bands) * 2 * size_t(reach) * rowWords);
@@ -125,7 +139,6 @@ void AberrationEffect::renderImage(ImageBlitter& blitter) {
             }
         }, 1);
     }
-    const int sh = blurOn ? soft->height : 0;
     forEachRowBand(bands, [&](int k0, int k1) {
         std::vector<uint32_t> ring(size_t(ringRows) * rowWords);
         for (int k = k0; k < k1; ++k) {
@@ -139,6 +152,7 @@ void AberrationEffect::renderImage(ImageBlitter& blitter) {
                 return ring.data() + size_t(yy % ringRows) * rowWords;
             };
             int kept = y0 - 1;  // the last row copied into the ring
+            int made = y0;      // the first row not yet handed on
             for (int y = y0; y < y1; ++y) {
                 for (; kept < std::min(y + reach, y1 - 1);) {
                     ++kept;
@@ -172,10 +186,13 @@ void AberrationEffect::renderImage(ImageBlitter& blitter) {
                         pixels::aberrate(red + sp.dr, green, blue + sp.db, nullptr, blurX_.data(), by, vigX_.data(),
                                          vy, o, sp.first, sp.end);
                 }
+                if ((y + 1) % 4 == 0 || y + 1 == y1) {
+                    done(made, y + 1);
+                    made = y + 1;
+                }
             }
         }
     }, 1);
-    if (blurOn) blitter.release(blurred);
 }
 
 void AberrationEffect::buildTables(int w, int h, int softW, int softH) {
@@ -241,8 +258,8 @@ void AberrationEffect::buildTables(int w, int h, int softW, int softH) {
 void GrainEffect::renderImage(ImageBlitter& blitter) {
     const float k = intensityMultiplier * generalIntensity;
     if (!(k > 0)) return;
-    Picture* img = blitter.pixels(blitter.source());
-    if (!img) return;
+    const ImageTarget src = blitter.source();
+    if (!src) return;
     if (tile_.empty()) {
         // A fixed pattern, moved to a new place each frame: the same run
         // gives the same pictures. Kept twice as wide, so that a row of it
@@ -265,7 +282,7 @@ void GrainEffect::renderImage(ImageBlitter& blitter) {
     // The grain's amplitude at black and its growth towards white, in 1/256.
     const int a0 = int(std::lround(256 * k * std::max(0.0f, blackIntensity)));
     const int a1 = int(std::lround(256 * k * std::max(0.0f, whiteIntensity))) - a0;
-    const int w = img->width;
+    const int w = src.width;
     // One amplitude from black to white (the usual case) that keeps every
     // offset within 128: the offsets of the whole tile are worked
     // out once for it, and a pixel only takes its offset.
@@ -279,27 +296,23 @@ void GrainEffect::renderImage(ImageBlitter& blitter) {
             flat_.resize(tile_.size());
             for (size_t i = 0; i < tile_.size(); ++i) flat_[i] = word[tile_[i] + 128];
         }
-        forEachRowBand(img->height, [&](int y0, int y1) {
-            for (int y = y0; y < y1; ++y) {
-                uint32_t* row = img->row(y);
-                const uint32_t* tileRow = flat_.data() + size_t((y + oy) & (kTile - 1)) * 2 * kTile + ox;
-                for (int x0 = 0; x0 < w; x0 += kTile) pixels::grainFlat(row + x0, tileRow, std::min(kTile, w - x0));
-            }
-        }, bandRowsFor(img->width));
+        // Made row by row with the passes around it (see changeRows); the
+        // tile stays as it is until the frame is over.
+        blitter.changeRows([flat = flat_.data(), w, ox, oy](uint32_t* row, int y) {
+            const uint32_t* tileRow = flat + size_t((y + oy) & (kTile - 1)) * 2 * kTile + ox;
+            for (int x0 = 0; x0 < w; x0 += kTile) pixels::grainFlat(row + x0, tileRow, std::min(kTile, w - x0));
+        });
         return;
     }
-    forEachRowBand(img->height, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            uint32_t* row = img->row(y);
-            const int16_t* tileRow = tile_.data() + size_t((y + oy) & (kTile - 1)) * 2 * kTile;
-            // A tile's width at a time, its row read straight on.
-            for (int x0 = 0; x0 < w; x0 += kTile) {
-                const int n = std::min(kTile, w - x0);
-                const int16_t* noise = tileRow + ox;
-                pixels::grain(row + x0, noise, a0, a1, n);
-            }
+    blitter.changeRows([tile = tile_.data(), w, ox, oy, a0, a1](uint32_t* row, int y) {
+        const int16_t* tileRow = tile + size_t((y + oy) & (kTile - 1)) * 2 * kTile;
+        // A tile's width at a time, its row read straight on.
+        for (int x0 = 0; x0 < w; x0 += kTile) {
+            const int n = std::min(kTile, w - x0);
+            const int16_t* noise = tileRow + ox;
+            pixels::grain(row + x0, noise, a0, a1, n);
         }
-    }, bandRowsFor(img->width));
+    });
 }
 
 VELMOR_COMPONENT(AberrationEffect, "AberrationEffect", "ImageEffect") {

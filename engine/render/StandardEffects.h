@@ -31,6 +31,9 @@ public:
 
 private:
     void buildTables(int w, int h, int softW, int softH);
+    // The fringes, blur and darkening over the picture (sh: the blurred
+    // copy's rows, 0 without one), handing on the rows as they are done.
+    void fringeRows(Picture& pic, int sh, bool blurOn, const ImageBlitter::RowsDone& done);
 
     // Tables for a size and strengths (see renderImage).
     int tableW_ = 0, tableH_ = 0;
