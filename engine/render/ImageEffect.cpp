@@ -155,6 +155,31 @@ uint32_t packFloats(const std::array<float, 4>& c) {
 }
 }  // namespace
 
+StretchedRows::StretchedRows(const Picture& small, int width, const int* c0, const int* c1, const uint32_t* cf)
+    : small_(small), width_(width), c0_(c0), c1_(c1), cf_(cf), rows_(2 * size_t(width)) {
+    if (small.width * 4 == width) line_.resize(size_t(small.width) + 2);
+}
+
+const uint32_t* StretchedRows::row(int r) {
+    // Rows r and r + 1 take the two places by their parity.
+    uint32_t* up = rows_.data() + size_t(r & 1) * size_t(width_);
+    if (made_[r & 1] == r) return up;
+    made_[r & 1] = r;
+    const uint32_t* in = small_.row(r);
+    const int sw = small_.width;
+    if (!line_.empty()) {
+        // Four pixels a texel, each at its fixed share of the texels
+        // either side (the edges clamped).
+        std::memcpy(line_.data() + 1, in, size_t(sw) * 4);
+        line_[0] = in[0];
+        line_[size_t(sw) + 1] = in[sw - 1];
+        pixels::stretch4(line_.data() + 1, up, sw);
+    } else {
+        for (int x = 0; x < width_; ++x) up[x] = lerpPixel(in[c0_[x]], in[c1_[x]], cf_[x]);
+    }
+    return up;
+}
+
 void ImageBlitter::changeRows(RowChange change) {
     Picture* p = pixels(source());
     if (!p) return;
@@ -457,30 +482,11 @@ void CpuImageBlitter::blendByMask(ImageTarget blurredT, ImageTarget sharpT, cons
     }
     const bool sameSize = sharp->width == w && sharp->height == h;
     const bool inPlace = sharp == dst;
-    // The blurred picture stretched along its rows to dst's width, once a
-    // row of it: each row of dst then mixes two of them on the way.
-    const int bw = blurred->width, bh = blurred->height;
-    const bool quarter = bw * 4 == w;
-    wide_.resize(size_t(bh) * size_t(w));
-    forEachRowBand(bh, [&](int r0, int r1) {
-        std::vector<uint32_t> line(size_t(bw) + 2);
-        for (int r = r0; r < r1; ++r) {
-            uint32_t* up = wide_.data() + size_t(r) * size_t(w);
-            const uint32_t* in = blurred->row(r);
-            if (quarter) {
-                std::memcpy(line.data() + 1, in, size_t(bw) * 4);
-                line[0] = in[0];
-                line[size_t(bw) + 1] = in[bw - 1];
-                pixels::stretch4(line.data() + 1, up, bw);
-            } else {
-                const int* c0 = cx0_.data();
-                const int* c1 = cx1_.data();
-                const uint32_t* cf = cfx_.data();
-                for (int x = 0; x < w; ++x) up[x] = lerpPixel(in[c0[x]], in[c1[x]], cf[x]);
-            }
-        }
-    }, bandRowsFor(w));
+    // The blurred picture stretched along its rows to dst's width, a few
+    // rows of it at a time: each row of dst mixes two of them on the way.
+    const int bh = blurred->height;
     forEachRowBand(h, [&](int y0, int y1) {
+        StretchedRows wide(*blurred, w, cx0_.data(), cx1_.data(), cfx_.data());
         for (int y = y0; y < y1; ++y) {
             uint32_t* out = dst->row(y);
             const int r0 = maskRowStart_[size_t(y)], r1 = maskRowStart_[size_t(y) + 1];
@@ -493,8 +499,8 @@ void CpuImageBlitter::blendByMask(ImageTarget blurredT, ImageTarget sharpT, cons
             if (r0 == r1) continue;
             const float p = (float(y) + 0.5f) * by - 0.5f;
             const float f0 = std::floor(p);
-            const uint32_t* u0 = wide_.data() + size_t(std::clamp(int(f0), 0, bh - 1)) * size_t(w);
-            const uint32_t* u1 = wide_.data() + size_t(std::clamp(int(f0) + 1, 0, bh - 1)) * size_t(w);
+            const uint32_t* u0 = wide.row(std::clamp(int(f0), 0, bh - 1));
+            const uint32_t* u1 = wide.row(std::clamp(int(f0) + 1, 0, bh - 1));
             const uint32_t fy = uint32_t(std::lround((p - f0) * 256));
             const uint8_t* mrow = mask_.data() + size_t(y) * size_t(w);
             for (int r = r0; r < r1; ++r) {

@@ -95,6 +95,26 @@ public:
 // edge's pixels past the edges. Channels as floats 0..255, a r g b.
 std::array<float, 4> sampleBilinear(const Picture& img, float x, float y);
 
+// The rows of a small picture stretched along x to a wider one's width
+// (bilinear), made as a pass down a band of rows asks for them and kept
+// two at a time: such a pass mixes two of them a row, the same two for a
+// few rows on end. One for each band (it is not shared between threads).
+// Columns: the two texels and the second's weight (0..256) of each pixel;
+// at exactly four times the width the fixed shares are used instead.
+class StretchedRows {
+public:
+    StretchedRows(const Picture& small, int width, const int* c0, const int* c1, const uint32_t* cf);
+    const uint32_t* row(int r);
+
+private:
+    const Picture& small_;
+    int width_;
+    const int *c0_, *c1_;
+    const uint32_t* cf_;
+    std::vector<uint32_t> rows_, line_;
+    int made_[2] = {-1, -1};
+};
+
 // Does the passes on pictures in memory. Targets are kept from frame to frame
 // (by size), so a steady effect allocates nothing.
 class CpuImageBlitter : public ImageBlitter {
@@ -144,8 +164,6 @@ private:
     std::vector<int> maskRowStart_;
     std::vector<int> cx0_, cx1_;
     std::vector<uint32_t> cfx_;
-    // The blurred picture at dst's width, a row for each of its rows.
-    std::vector<uint32_t> wide_;
 };
 
 // Base of the effects on a camera's object.

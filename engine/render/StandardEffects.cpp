@@ -14,13 +14,6 @@ namespace {
 
 constexpr uint32_t kLanes = 0x00FF00FF;
 
-inline uint32_t lerpPixel(uint32_t a, uint32_t b, uint32_t w /* 0..256 */) {
-    const uint32_t iw = 256 - w;
-    const uint32_t rb = ((a & kLanes) * iw + (b & kLanes) * w) >> 8;
-    const uint32_t ag = ((a >> 8) & kLanes) * iw + ((b >> 8) & kLanes) * w;
-    return (rb & kLanes) | (ag & ~kLanes);
-}
-
 inline uint32_t scalePixel(uint32_t p, uint32_t f /* 0..256 */) {
     const uint32_t rb = (((p & kLanes) * f) >> 8) & kLanes;
     const uint32_t g = (((p >> 8) & 0xFF) * f) & 0xFF00;
@@ -76,30 +69,11 @@ void AberrationEffect::renderImage(ImageBlitter& blitter) {
         buildTables(w, h, blurOn ? soft->width : 0, blurOn ? soft->height : 0);
     }
 
-    // The blurred copy stretched along its rows to the picture's width,
-    // once a row of it (a quarter of the picture's rows): each row of the
-    // picture then mixes two of them on the way.
-    const bool quarter = blurOn && soft->width * 4 == w;
+    // The blurred copy, kept for the pass over the picture (which comes
+    // after its target is given back).
     if (blurOn) {
-        const int sw = soft->width, sh = soft->height;
-        wide_.resize(size_t(sh) * size_t(w));
-        forEachRowBand(sh, [&](int r0, int r1) {
-            std::vector<uint32_t> line(size_t(sw) + 2);
-            for (int r = r0; r < r1; ++r) {
-                uint32_t* up = wide_.data() + size_t(r) * size_t(w);
-                const uint32_t* in = soft->row(r);
-                if (quarter) {
-                    // Four pixels a texel, each at its fixed share of the
-                    // texels either side (the edges clamped).
-                    std::memcpy(line.data() + 1, in, size_t(sw) * 4);
-                    line[0] = in[0];
-                    line[size_t(sw) + 1] = in[sw - 1];
-                    pixels::stretch4(line.data() + 1, up, sw);
-                } else {
-                    for (int x = 0; x < w; ++x) up[x] = lerpPixel(in[bx0_[size_t(x)]], in[bx1_[size_t(x)]], bfx_[size_t(x)]);
-                }
-            }
-        }, bandRowsFor(w));
+        if (soft_.width != soft->width || soft_.height != soft->height) soft_.allocate(soft->width, soft->height);
+        for (int r = 0; r < soft->height; ++r) std::memcpy(soft_.row(r), soft->row(r), size_t(soft->width) * 4);
     }
 
     // The picture itself is made over when the blitter goes over it next,
@@ -141,6 +115,9 @@ void AberrationEffect::fringeRows(Picture& pic, int sh, bool blurOn, const Image
     }
     forEachRowBand(bands, [&](int k0, int k1) {
         std::vector<uint32_t> ring(size_t(ringRows) * rowWords);
+        // The blurred copy stretched to the picture's width, the rows this
+        // band mixes as it goes.
+        StretchedRows wide(soft_, w, bx0_.data(), bx1_.data(), bfx_.data());
         for (int k = k0; k < k1; ++k) {
             const int y0 = bandStart(k), y1 = bandStart(k + 1);
             // Row yy as it was: before the band, the end rows of the one
@@ -171,8 +148,8 @@ void AberrationEffect::fringeRows(Picture& pic, int sh, bool blurOn, const Image
                 uint32_t fy = 0;
                 if (blurRow) {
                     const float p = (float(y) + 0.5f) * float(sh) / float(h) - 0.5f, f0 = std::floor(p);
-                    u0 = wide_.data() + size_t(std::clamp(int(f0), 0, sh - 1)) * rowWords;
-                    u1 = wide_.data() + size_t(std::clamp(int(f0) + 1, 0, sh - 1)) * rowWords;
+                    u0 = wide.row(std::clamp(int(f0), 0, sh - 1));
+                    u1 = wide.row(std::clamp(int(f0) + 1, 0, sh - 1));
                     fy = uint32_t(std::lround((p - f0) * 256));
                 }
                 // Runs of columns with the same fringe offsets, so that each

@@ -50,9 +50,10 @@ private:
     std::vector<uint32_t> bfx_;
     // The most rows a fringe reaches up or down.
     int maxShift_ = 0;
-    // The blurred copy at the picture's width; the rows at the ends of
-    // each band of the frame's pass, as they were.
-    std::vector<uint32_t> wide_, ends_;
+    // The blurred copy; the rows at the ends of each band of the frame's
+    // pass, as they were.
+    Picture soft_;
+    std::vector<uint32_t> ends_;
 };
 
 class GrainEffect : public ImageEffect {
