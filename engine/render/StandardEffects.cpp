@@ -95,23 +95,24 @@ void AberrationEffect::fringeRows(Picture& pic, int sh, bool blurOn, const Image
     // before any band starts.
     const int reach = maxShift_, ringRows = 2 * maxShift_ + 1;
     const int threads = pixelThreads();
-    const int bands = threads > 1 ? std::clamp(h / std::max(48, 4 * reach + 4), 1, 2 * threads) : 1;
+    // Several bands a thread, so that a thread the system keeps waiting
+    // holds up only a little of the pass.
+    const int bands = threads > 1 ? std::clamp(h / std::max(48, 4 * reach + 4), 1, 4 * threads) : 1;
     // Bands start at multiples of 4 rows, so that the rows handed on as
     // done come in whole fours (see ImageBlitter::RowsDone).
     const auto bandStart = [&](int k) { return k >= bands ? h : int(int64_t(h / 4) * k / bands) * 4; };
     const size_t rowWords = size_t(w);
     if (bands > 1 && reach > 0) {
         ends_.resize(size_t(bands) * 2 * size_t(reach) * rowWords);
-        forEachRowBand(bands, [&](int k0, int k1) {
-            for (int k = k0; k < k1; ++k) {
-                const int y0 = bandStart(k), y1 = bandStart(k + 1);
-                uint32_t* at = ends_.data() + size_t(k) * 2 * size_t(reach) * rowWords;
-                for (int i = 0; i < reach; ++i) {
-                    std::memcpy(at + size_t(i) * rowWords, out->row(y0 + i), rowWords * 4);
-                    std::memcpy(at + size_t(reach + i) * rowWords, out->row(y1 - reach + i), rowWords * 4);
-                }
+        // A few rows a band: cheaper here than handed out to the workers.
+        for (int k = 0; k < bands; ++k) {
+            const int y0 = bandStart(k), y1 = bandStart(k + 1);
+            uint32_t* at = ends_.data() + size_t(k) * 2 * size_t(reach) * rowWords;
+            for (int i = 0; i < reach; ++i) {
+                std::memcpy(at + size_t(i) * rowWords, out->row(y0 + i), rowWords * 4);
+                std::memcpy(at + size_t(reach + i) * rowWords, out->row(y1 - reach + i), rowWords * 4);
             }
-        }, 1);
+        }
     }
     forEachRowBand(bands, [&](int k0, int k1) {
         std::vector<uint32_t> ring(size_t(ringRows) * rowWords);
