@@ -155,9 +155,93 @@ uint32_t packFloats(const std::array<float, 4>& c) {
 }
 }  // namespace
 
-void CpuImageBlitter::begin(Picture& picture) { picture_ = &picture; }
+StretchedRows::StretchedRows(const Picture& small, int width, const int* c0, const int* c1, const uint32_t* cf)
+    : small_(small), width_(width), c0_(c0), c1_(c1), cf_(cf), rows_(2 * size_t(width)) {
+    if (small.width * 4 == width) line_.resize(size_t(small.width) + 2);
+}
+
+const uint32_t* StretchedRows::row(int r) {
+    // Rows r and r + 1 take the two places by their parity.
+    uint32_t* up = rows_.data() + size_t(r & 1) * size_t(width_);
+    if (made_[r & 1] == r) return up;
+    made_[r & 1] = r;
+    const uint32_t* in = small_.row(r);
+    const int sw = small_.width;
+    if (!line_.empty()) {
+        // Four pixels a texel, each at its fixed share of the texels
+        // either side (the edges clamped).
+        std::memcpy(line_.data() + 1, in, size_t(sw) * 4);
+        line_[0] = in[0];
+        line_[size_t(sw) + 1] = in[sw - 1];
+        pixels::stretch4(line_.data() + 1, up, sw);
+    } else {
+        for (int x = 0; x < width_; ++x) up[x] = lerpPixel(in[c0_[x]], in[c1_[x]], cf_[x]);
+    }
+    return up;
+}
+
+void ImageBlitter::changeRows(RowChange change) {
+    Picture* p = pixels(source());
+    if (!p) return;
+    forEachRowBand(p->height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) change(p->row(y), y);
+    }, bandRowsFor(p->width));
+}
+
+void ImageBlitter::streamRows(RowStream stream) {
+    if (Picture* p = pixels(source())) stream(*p, [](int, int) {});
+}
+
+void CpuImageBlitter::begin(Picture& picture) {
+    picture_ = &picture;
+    stream_ = nullptr;
+    changes_.clear();
+}
+
+void CpuImageBlitter::changeRows(RowChange change) {
+    if (picture_) changes_.push_back(std::move(change));
+}
+
+void CpuImageBlitter::streamRows(RowStream stream) {
+    if (!picture_) return;
+    // A stream reads the picture as the changes before it left it.
+    flush();
+    stream_ = std::move(stream);
+}
+
+void CpuImageBlitter::flush(Picture* quarter) {
+    if (!picture_ || (!stream_ && changes_.empty() && !quarter)) return;
+    Picture& pic = *picture_;
+    const int w = pic.width;
+    // Each few rows as they are made: every change in turn, then their
+    // four by four means, while the rows are still in the cache.
+    const auto done = [&](int first, int end) {
+        for (const RowChange& c : changes_)
+            for (int y = first; y < end; ++y) c(pic.row(y), y);
+        if (!quarter) return;
+        thread_local std::vector<uint32_t> sums;
+        sums.resize(size_t(w) * 2);
+        for (int q = first / 4; q < end / 4; ++q)
+            if (q < quarter->height) {
+                pixels::sum4(pic.row(4 * q), pic.row(4 * q + 1), pic.row(4 * q + 2), pic.row(4 * q + 3), sums.data(),
+                             sums.data() + w, w);
+                pixels::mean4(sums.data(), sums.data() + w, quarter->row(q), quarter->width);
+            }
+    };
+    if (stream_) {
+        const RowStream s = std::move(stream_);
+        stream_ = nullptr;
+        s(pic, done);
+    } else {
+        forEachRowBand((pic.height + 3) / 4, [&](int g0, int g1) {
+            for (int g = g0; g < g1; ++g) done(4 * g, std::min(4 * g + 4, pic.height));
+        }, std::max(1, bandRowsFor(w) / 4));
+    }
+    changes_.clear();
+}
 
 void CpuImageBlitter::end() {
+    flush();
     int leaked = 0;
     for (auto& s : slots_)
         if (s->held) {
@@ -202,17 +286,30 @@ void CpuImageBlitter::release(ImageTarget t) {
 }
 
 Picture* CpuImageBlitter::pixels(ImageTarget t) {
+    if (t.id == 0) flush();
+    return raw(t);
+}
+
+Picture* CpuImageBlitter::raw(ImageTarget t) {
     if (t.id == 0) return picture_;
     if (t.id < 0 || size_t(t.id) > slots_.size()) return nullptr;
     return &slots_[size_t(t.id - 1)]->image;
 }
 
 void CpuImageBlitter::fourTap(ImageTarget srcT, ImageTarget dstT, const std::array<Vec2, 4>& offsets) {
-    Picture* src = pixels(srcT);
-    Picture* dst = pixels(dstT);
+    Picture* src = raw(srcT);
+    Picture* dst = raw(dstT);
     if (!src || !dst || src == dst) return;
     float a = 0, b = 0;
-    if (!separable(offsets, a, b)) {
+    const bool split = separable(offsets, a, b);
+    const bool quarterMean = split && a == 1 && b == 1 && src->width == dst->width * 4 && src->height == dst->height * 4;
+    if (src == picture_ && quarterMean) {
+        // The held back changes and the down-sampling in one go.
+        flush(dst);
+        return;
+    }
+    if (src == picture_ || dst == picture_) flush();
+    if (!split) {
         const float sx = float(src->width) / float(dst->width), sy = float(src->height) / float(dst->height);
         forEachRowBand(dst->height, [&](int y0, int y1) {
             for (int y = y0; y < y1; ++y)
@@ -232,7 +329,7 @@ void CpuImageBlitter::fourTap(ImageTarget srcT, ImageTarget dstT, const std::arr
     // by two pixels, so together they are the mean of a four by four block.
     // The four rows are summed first, two lanes a pixel (in loops the
     // compiler turns into vector code), then each four columns.
-    if (a == 1 && b == 1 && sw == dw * 4 && src->height == dst->height * 4) {
+    if (quarterMean) {
         forEachRowBand(dst->height, [&](int y0, int y1) {
             std::vector<uint32_t> rbs(static_cast<size_t>(sw)), ags(static_cast<size_t>(sw));
             uint32_t* rb = rbs.data();
@@ -321,9 +418,10 @@ void CpuImageBlitter::fourTap(ImageTarget srcT, ImageTarget dstT, const std::arr
 
 void CpuImageBlitter::blendByMask(ImageTarget blurredT, ImageTarget sharpT, const Texture& maskTex,
                                   ImageTarget dstT) {
-    Picture* blurred = pixels(blurredT);
-    Picture* sharp = pixels(sharpT);
-    Picture* dst = pixels(dstT);
+    flush();
+    Picture* blurred = raw(blurredT);
+    Picture* sharp = raw(sharpT);
+    Picture* dst = raw(dstT);
     SDL_Surface* ms = maskTex.pixels();
     if (!blurred || !sharp || !dst || !ms || blurred == dst) return;
     const int w = dst->width, h = dst->height;
@@ -384,30 +482,11 @@ void CpuImageBlitter::blendByMask(ImageTarget blurredT, ImageTarget sharpT, cons
     }
     const bool sameSize = sharp->width == w && sharp->height == h;
     const bool inPlace = sharp == dst;
-    // The blurred picture stretched along its rows to dst's width, once a
-    // row of it: each row of dst then mixes two of them on the way.
-    const int bw = blurred->width, bh = blurred->height;
-    const bool quarter = bw * 4 == w;
-    wide_.resize(size_t(bh) * size_t(w));
-    forEachRowBand(bh, [&](int r0, int r1) {
-        std::vector<uint32_t> line(size_t(bw) + 2);
-        for (int r = r0; r < r1; ++r) {
-            uint32_t* up = wide_.data() + size_t(r) * size_t(w);
-            const uint32_t* in = blurred->row(r);
-            if (quarter) {
-                std::memcpy(line.data() + 1, in, size_t(bw) * 4);
-                line[0] = in[0];
-                line[size_t(bw) + 1] = in[bw - 1];
-                pixels::stretch4(line.data() + 1, up, bw);
-            } else {
-                const int* c0 = cx0_.data();
-                const int* c1 = cx1_.data();
-                const uint32_t* cf = cfx_.data();
-                for (int x = 0; x < w; ++x) up[x] = lerpPixel(in[c0[x]], in[c1[x]], cf[x]);
-            }
-        }
-    }, bandRowsFor(w));
+    // The blurred picture stretched along its rows to dst's width, a few
+    // rows of it at a time: each row of dst mixes two of them on the way.
+    const int bh = blurred->height;
     forEachRowBand(h, [&](int y0, int y1) {
+        StretchedRows wide(*blurred, w, cx0_.data(), cx1_.data(), cfx_.data());
         for (int y = y0; y < y1; ++y) {
             uint32_t* out = dst->row(y);
             const int r0 = maskRowStart_[size_t(y)], r1 = maskRowStart_[size_t(y) + 1];
@@ -420,8 +499,8 @@ void CpuImageBlitter::blendByMask(ImageTarget blurredT, ImageTarget sharpT, cons
             if (r0 == r1) continue;
             const float p = (float(y) + 0.5f) * by - 0.5f;
             const float f0 = std::floor(p);
-            const uint32_t* u0 = wide_.data() + size_t(std::clamp(int(f0), 0, bh - 1)) * size_t(w);
-            const uint32_t* u1 = wide_.data() + size_t(std::clamp(int(f0) + 1, 0, bh - 1)) * size_t(w);
+            const uint32_t* u0 = wide.row(std::clamp(int(f0), 0, bh - 1));
+            const uint32_t* u1 = wide.row(std::clamp(int(f0) + 1, 0, bh - 1));
             const uint32_t fy = uint32_t(std::lround((p - f0) * 256));
             const uint8_t* mrow = mask_.data() + size_t(y) * size_t(w);
             for (int r = r0; r < r1; ++r) {

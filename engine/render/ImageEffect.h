@@ -13,6 +13,7 @@
 // Pixels are SDL's ARGB8888 (0xAARRGGBB in a 32-bit word), rows top first.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -70,11 +71,49 @@ public:
     // The pixels of a target, for passes of an effect's own; null when the
     // blitter keeps none (one that only records the passes).
     virtual Picture* pixels(ImageTarget target) = 0;
+
+    // Changes to the source that a blitter may hold back and make in one go
+    // over the picture with the passes that follow them, so that the rows
+    // are read and written once for all of them while they are in the
+    // cache. Whatever is held back is made before the source is next read
+    // (a pass from it, its pixels asked for) or the frame ends, in the order
+    // given; by default each is made at once.
+    //
+    // A change of each row on its own: it reads and writes only row `y`.
+    using RowChange = std::function<void(uint32_t* row, int y)>;
+    // A pass that makes the picture over again, in bands of rows of its
+    // own: it calls `done(first, end)` on rows that are final (`first` a
+    // multiple of 4, `end` too but at the last row), never reading them
+    // again, so that the changes after it can go over them at once.
+    using RowsDone = std::function<void(int first, int end)>;
+    using RowStream = std::function<void(Picture& picture, const RowsDone& done)>;
+    virtual void changeRows(RowChange change);
+    virtual void streamRows(RowStream stream);
 };
 
 // Bilinear sample of `img` at (x, y) in its pixels (centres at .5), the
 // edge's pixels past the edges. Channels as floats 0..255, a r g b.
 std::array<float, 4> sampleBilinear(const Picture& img, float x, float y);
+
+// The rows of a small picture stretched along x to a wider one's width
+// (bilinear), made as a pass down a band of rows asks for them and kept
+// two at a time: such a pass mixes two of them a row, the same two for a
+// few rows on end. One for each band (it is not shared between threads).
+// Columns: the two texels and the second's weight (0..256) of each pixel;
+// at exactly four times the width the fixed shares are used instead.
+class StretchedRows {
+public:
+    StretchedRows(const Picture& small, int width, const int* c0, const int* c1, const uint32_t* cf);
+    const uint32_t* row(int r);
+
+private:
+    const Picture& small_;
+    int width_;
+    const int *c0_, *c1_;
+    const uint32_t* cf_;
+    std::vector<uint32_t> rows_, line_;
+    int made_[2] = {-1, -1};
+};
 
 // Does the passes on pictures in memory. Targets are kept from frame to frame
 // (by size), so a steady effect allocates nothing.
@@ -91,10 +130,20 @@ public:
     void fourTap(ImageTarget src, ImageTarget dst, const std::array<Vec2, 4>& offsets) override;
     void blendByMask(ImageTarget blurred, ImageTarget sharp, const Texture& mask, ImageTarget dst) override;
     Picture* pixels(ImageTarget target) override;
+    void changeRows(RowChange change) override;
+    void streamRows(RowStream stream) override;
 
     int heldTargets() const;
 
 private:
+    // The pixels of a target, what is held back not made.
+    Picture* raw(ImageTarget target);
+    // Makes what is held back; with `quarter`, also the mean of each four
+    // by four block of the result into it, on the way.
+    void flush(Picture* quarter = nullptr);
+    RowStream stream_;
+    std::vector<RowChange> changes_;
+
     struct Slot {
         Picture image;
         bool held = false;
@@ -115,8 +164,6 @@ private:
     std::vector<int> maskRowStart_;
     std::vector<int> cx0_, cx1_;
     std::vector<uint32_t> cfx_;
-    // The blurred picture at dst's width, a row for each of its rows.
-    std::vector<uint32_t> wide_;
 };
 
 // Base of the effects on a camera's object.

@@ -14,13 +14,6 @@ namespace {
 
 constexpr uint32_t kLanes = 0x00FF00FF;
 
-inline uint32_t lerpPixel(uint32_t a, uint32_t b, uint32_t w /* 0..256 */) {
-    const uint32_t iw = 256 - w;
-    const uint32_t rb = ((a & kLanes) * iw + (b & kLanes) * w) >> 8;
-    const uint32_t ag = ((a >> 8) & kLanes) * iw + ((b >> 8) & kLanes) * w;
-    return (rb & kLanes) | (ag & ~kLanes);
-}
-
 inline uint32_t scalePixel(uint32_t p, uint32_t f /* 0..256 */) {
     const uint32_t rb = (((p & kLanes) * f) >> 8) & kLanes;
     const uint32_t g = (((p >> 8) & 0xFF) * f) & 0xFF00;
@@ -58,9 +51,8 @@ void AberrationEffect::renderImage(ImageBlitter& blitter) {
         blitter.fourTap(small, blurred, {Vec2{-o, -o}, Vec2{-o, o}, Vec2{o, o}, Vec2{o, -o}});
         blitter.release(small);
     }
-    Picture* out = blitter.pixels(src);
     Picture* soft = blurOn ? blitter.pixels(blurred) : nullptr;
-    if (!out || (blurOn && !soft)) {
+    if (blurOn && !soft) {
         if (blurOn) blitter.release(blurred);
         return;
     }
@@ -77,57 +69,56 @@ void AberrationEffect::renderImage(ImageBlitter& blitter) {
         buildTables(w, h, blurOn ? soft->width : 0, blurOn ? soft->height : 0);
     }
 
-    // The blurred copy stretched along its rows to the picture's width,
-    // once a row of it (a quarter of the picture's rows): each row of the
-    // picture then mixes two of them on the way.
-    const bool quarter = blurOn && soft->width * 4 == w;
+    // The blurred copy, kept for the pass over the picture (which comes
+    // after its target is given back).
     if (blurOn) {
-        const int sw = soft->width, sh = soft->height;
-        wide_.resize(size_t(sh) * size_t(w));
-        forEachRowBand(sh, [&](int r0, int r1) {
-            std::vector<uint32_t> line(size_t(sw) + 2);
-            for (int r = r0; r < r1; ++r) {
-                uint32_t* up = wide_.data() + size_t(r) * size_t(w);
-                const uint32_t* in = soft->row(r);
-                if (quarter) {
-                    // Four pixels a texel, each at its fixed share of the
-                    // texels either side (the edges clamped).
-                    std::memcpy(line.data() + 1, in, size_t(sw) * 4);
-                    line[0] = in[0];
-                    line[size_t(sw) + 1] = in[sw - 1];
-                    pixels::stretch4(line.data() + 1, up, sw);
-                } else {
-                    for (int x = 0; x < w; ++x) up[x] = lerpPixel(in[bx0_[size_t(x)]], in[bx1_[size_t(x)]], bfx_[size_t(x)]);
-                }
-            }
-        }, bandRowsFor(w));
+        if (soft_.width != soft->width || soft_.height != soft->height) soft_.allocate(soft->width, soft->height);
+        for (int r = 0; r < soft->height; ++r) std::memcpy(soft_.row(r), soft->row(r), size_t(soft->width) * 4);
     }
 
+    // The picture itself is made over when the blitter goes over it next,
+    // with the changes that follow (the grain) and whatever reads it then.
+    const int sh = blurOn ? soft->height : 0;
+    if (blurOn) blitter.release(blurred);
+    blitter.streamRows([this, w, h, sh, blurOn](Picture& pic, const ImageBlitter::RowsDone& done) {
+        if (pic.width != w || pic.height != h) return;
+        fringeRows(pic, sh, blurOn, done);
+    });
+}
+
+void AberrationEffect::fringeRows(Picture& pic, int sh, bool blurOn, const ImageBlitter::RowsDone& done) {
+    Picture* out = &pic;
+    const int w = pic.width, h = pic.height;
     // The fringes read the picture as it was, up to maxShift_ rows either
     // side: a band of rows keeps the rows it has not changed yet in a ring,
     // and the few rows at its ends that its neighbours read are copied
     // before any band starts.
     const int reach = maxShift_, ringRows = 2 * maxShift_ + 1;
     const int threads = pixelThreads();
-    const int bands = threads > 1 ? std::clamp(h / std::max(48, 4 * reach + 4), 1, 2 * threads) : 1;
-    const auto bandStart = [&](int k) { return int(int64_t(h) * k / bands); };
+    // Several bands a thread, so that a thread the system keeps waiting
+    // holds up only a little of the pass.
+    const int bands = threads > 1 ? std::clamp(h / std::max(48, 4 * reach + 4), 1, 4 * threads) : 1;
+    // Bands start at multiples of 4 rows, so that the rows handed on as
+    // done come in whole fours (see ImageBlitter::RowsDone).
+    const auto bandStart = [&](int k) { return k >= bands ? h : int(int64_t(h / 4) * k / bands) * 4; };
     const size_t rowWords = size_t(w);
     if (bands > 1 && reach > 0) {
         ends_.resize(size_t(bands) * 2 * size_t(reach) * rowWords);
-        forEachRowBand(bands, [&](int k0, int k1) {
-            for (int k = k0; k < k1; ++k) {
-                const int y0 = bandStart(k), y1 = bandStart(k + 1);
-                uint32_t* at = ends_.data() + size_t(k) * 2 * size_t(reach) * rowWords;
-                for (int i = 0; i < reach; ++i) {
-                    std::memcpy(at + size_t(i) * rowWords, out->row(y0 + i), rowWords * 4);
-                    std::memcpy(at + size_t(reach + i) * rowWords, out->row(y1 - reach + i), rowWords * 4);
-                }
+        // A few rows a band: cheaper here than handed out to the workers.
+        for (int k = 0; k < bands; ++k) {
+            const int y0 = bandStart(k), y1 = bandStart(k + 1);
+            uint32_t* at = ends_.data() + size_t(k) * 2 * size_t(reach) * rowWords;
+            for (int i = 0; i < reach; ++i) {
+                std::memcpy(at + size_t(i) * rowWords, out->row(y0 + i), rowWords * 4);
+                std::memcpy(at + size_t(reach + i) * rowWords, out->row(y1 - reach + i), rowWords * 4);
             }
-        }, 1);
+        }
     }
-    const int sh = blurOn ? soft->height : 0;
     forEachRowBand(bands, [&](int k0, int k1) {
         std::vector<uint32_t> ring(size_t(ringRows) * rowWords);
+        // The blurred copy stretched to the picture's width, the rows this
+        // band mixes as it goes.
+        StretchedRows wide(soft_, w, bx0_.data(), bx1_.data(), bfx_.data());
         for (int k = k0; k < k1; ++k) {
             const int y0 = bandStart(k), y1 = bandStart(k + 1);
             // Row yy as it was: before the band, the end rows of the one
@@ -139,6 +130,7 @@ void AberrationEffect::renderImage(ImageBlitter& blitter) {
                 return ring.data() + size_t(yy % ringRows) * rowWords;
             };
             int kept = y0 - 1;  // the last row copied into the ring
+            int made = y0;      // the first row not yet handed on
             for (int y = y0; y < y1; ++y) {
                 for (; kept < std::min(y + reach, y1 - 1);) {
                     ++kept;
@@ -157,8 +149,8 @@ void AberrationEffect::renderImage(ImageBlitter& blitter) {
                 uint32_t fy = 0;
                 if (blurRow) {
                     const float p = (float(y) + 0.5f) * float(sh) / float(h) - 0.5f, f0 = std::floor(p);
-                    u0 = wide_.data() + size_t(std::clamp(int(f0), 0, sh - 1)) * rowWords;
-                    u1 = wide_.data() + size_t(std::clamp(int(f0) + 1, 0, sh - 1)) * rowWords;
+                    u0 = wide.row(std::clamp(int(f0), 0, sh - 1));
+                    u1 = wide.row(std::clamp(int(f0) + 1, 0, sh - 1));
                     fy = uint32_t(std::lround((p - f0) * 256));
                 }
                 // Runs of columns with the same fringe offsets, so that each
@@ -172,10 +164,13 @@ void AberrationEffect::renderImage(ImageBlitter& blitter) {
                         pixels::aberrate(red + sp.dr, green, blue + sp.db, nullptr, blurX_.data(), by, vigX_.data(),
                                          vy, o, sp.first, sp.end);
                 }
+                if ((y + 1) % 4 == 0 || y + 1 == y1) {
+                    done(made, y + 1);
+                    made = y + 1;
+                }
             }
         }
     }, 1);
-    if (blurOn) blitter.release(blurred);
 }
 
 void AberrationEffect::buildTables(int w, int h, int softW, int softH) {
@@ -241,8 +236,8 @@ void AberrationEffect::buildTables(int w, int h, int softW, int softH) {
 void GrainEffect::renderImage(ImageBlitter& blitter) {
     const float k = intensityMultiplier * generalIntensity;
     if (!(k > 0)) return;
-    Picture* img = blitter.pixels(blitter.source());
-    if (!img) return;
+    const ImageTarget src = blitter.source();
+    if (!src) return;
     if (tile_.empty()) {
         // A fixed pattern, moved to a new place each frame: the same run
         // gives the same pictures. Kept twice as wide, so that a row of it
@@ -265,7 +260,7 @@ void GrainEffect::renderImage(ImageBlitter& blitter) {
     // The grain's amplitude at black and its growth towards white, in 1/256.
     const int a0 = int(std::lround(256 * k * std::max(0.0f, blackIntensity)));
     const int a1 = int(std::lround(256 * k * std::max(0.0f, whiteIntensity))) - a0;
-    const int w = img->width;
+    const int w = src.width;
     // One amplitude from black to white (the usual case) that keeps every
     // offset within 128: the offsets of the whole tile are worked
     // out once for it, and a pixel only takes its offset.
@@ -279,27 +274,23 @@ void GrainEffect::renderImage(ImageBlitter& blitter) {
             flat_.resize(tile_.size());
             for (size_t i = 0; i < tile_.size(); ++i) flat_[i] = word[tile_[i] + 128];
         }
-        forEachRowBand(img->height, [&](int y0, int y1) {
-            for (int y = y0; y < y1; ++y) {
-                uint32_t* row = img->row(y);
-                const uint32_t* tileRow = flat_.data() + size_t((y + oy) & (kTile - 1)) * 2 * kTile + ox;
-                for (int x0 = 0; x0 < w; x0 += kTile) pixels::grainFlat(row + x0, tileRow, std::min(kTile, w - x0));
-            }
-        }, bandRowsFor(img->width));
+        // Made row by row with the passes around it (see changeRows); the
+        // tile stays as it is until the frame is over.
+        blitter.changeRows([flat = flat_.data(), w, ox, oy](uint32_t* row, int y) {
+            const uint32_t* tileRow = flat + size_t((y + oy) & (kTile - 1)) * 2 * kTile + ox;
+            for (int x0 = 0; x0 < w; x0 += kTile) pixels::grainFlat(row + x0, tileRow, std::min(kTile, w - x0));
+        });
         return;
     }
-    forEachRowBand(img->height, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            uint32_t* row = img->row(y);
-            const int16_t* tileRow = tile_.data() + size_t((y + oy) & (kTile - 1)) * 2 * kTile;
-            // A tile's width at a time, its row read straight on.
-            for (int x0 = 0; x0 < w; x0 += kTile) {
-                const int n = std::min(kTile, w - x0);
-                const int16_t* noise = tileRow + ox;
-                pixels::grain(row + x0, noise, a0, a1, n);
-            }
+    blitter.changeRows([tile = tile_.data(), w, ox, oy, a0, a1](uint32_t* row, int y) {
+        const int16_t* tileRow = tile + size_t((y + oy) & (kTile - 1)) * 2 * kTile;
+        // A tile's width at a time, its row read straight on.
+        for (int x0 = 0; x0 < w; x0 += kTile) {
+            const int n = std::min(kTile, w - x0);
+            const int16_t* noise = tileRow + ox;
+            pixels::grain(row + x0, noise, a0, a1, n);
         }
-    }, bandRowsFor(img->width));
+    });
 }
 
 VELMOR_COMPONENT(AberrationEffect, "AberrationEffect", "ImageEffect") {

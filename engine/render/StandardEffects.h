@@ -31,6 +31,9 @@ public:
 
 private:
     void buildTables(int w, int h, int softW, int softH);
+    // The fringes, blur and darkening over the picture (sh: the blurred
+    // copy's rows, 0 without one), handing on the rows as they are done.
+    void fringeRows(Picture& pic, int sh, bool blurOn, const ImageBlitter::RowsDone& done);
 
     // Tables for a size and strengths (see renderImage).
     int tableW_ = 0, tableH_ = 0;
@@ -47,9 +50,10 @@ private:
     std::vector<uint32_t> bfx_;
     // The most rows a fringe reaches up or down.
     int maxShift_ = 0;
-    // The blurred copy at the picture's width; the rows at the ends of
-    // each band of the frame's pass, as they were.
-    std::vector<uint32_t> wide_, ends_;
+    // The blurred copy; the rows at the ends of each band of the frame's
+    // pass, as they were.
+    Picture soft_;
+    std::vector<uint32_t> ends_;
 };
 
 class GrainEffect : public ImageEffect {
