@@ -57,3 +57,10 @@ moveto() {
       >"$tmp/moved.json"
   "$save_tool" build save "$tmp/moved.json" "$1/USER_saveFile.json" >/dev/null || { echo "FAIL: no save for $2"; fail=1; }
 }
+# from_save FIXTURE DATA: a data folder DATA whose saved game is built from
+# the JSON fixture FIXTURE; the check stops when it cannot be.
+from_save() {
+  mkdir -p "$2"
+  "$save_tool" build save "$1" "$2/USER_saveFile.json" >/dev/null \
+    || { echo "FAIL: the save could not be built"; exit 1; }
+}

@@ -10,9 +10,7 @@ source "$(dirname "$0")/../lib.sh"
 setup "$@"
 pictures=()
 here=$src/tests/e2e/rooms
-mkdir -p "$tmp/data"
-"$save_tool" build save "$here/00_03_facade-store-save.json" "$tmp/data/USER_saveFile.json" >/dev/null \
-  || { echo "FAIL: the save could not be built"; exit 1; }
+from_save "$here/00_03_facade-store-save.json" "$tmp/data"
 play "$here/00_03_facade-store.script" "$tmp/data" store-front front
 grep -q 'Scene "00_03_facade" loaded' "$tmp/front.log" || { echo "FAIL: the front was not reached"; fail=1; }
 expect "the stone is in the stump's store" "$(record "$tmp/data" moonStone | cut -d' ' -f1)" hollowStump

@@ -8,9 +8,7 @@ source "$(dirname "$0")/../lib.sh"
 setup "$@"
 here=$src/tests/e2e/rooms
 name=01_38_cabinet-of-curiosities-writer
-mkdir -p "$tmp/data"
-"$save_tool" build save "$here/$name-save.json" "$tmp/data/USER_saveFile.json" >/dev/null \
-  || { echo "FAIL: the save could not be built"; exit 1; }
+from_save "$here/$name-save.json" "$tmp/data"
 pictures=()
 play "$here/$name.script" "$tmp/data" writer run
 

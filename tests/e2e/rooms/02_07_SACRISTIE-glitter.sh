@@ -10,9 +10,7 @@ pictures=()
 here=$src/tests/e2e/rooms
 
 export VELMOR_SEED=52
-mkdir -p "$tmp/data"
-"$save_tool" build save "$here/02_07_SACRISTIE-glitter-save.json" "$tmp/data/USER_saveFile.json" >/dev/null \
-  || { echo "FAIL: the save could not be built"; exit 1; }
+from_save "$here/02_07_SACRISTIE-glitter-save.json" "$tmp/data"
 play "$here/02_07_SACRISTIE-glitter.script" "$tmp/data" sacristy-glitter
 grep -q 'Scene "02_07_SACRISTIE" loaded' "$tmp/sacristy-glitter.log" || { echo "FAIL: the sacristy was not reached"; fail=1; }
 codex=$("$save_tool" dump "$tmp/data/USER_saveFile.json" | python3 -c "import json, sys; print(' '.join(json.load(sys.stdin)['codex']))")

@@ -10,9 +10,7 @@ source "$(dirname "$0")/../lib.sh"
 setup "$@"
 pictures=()
 here=$src/tests/e2e/rooms
-mkdir -p "$tmp/data"
-"$save_tool" build save "$here/02_08_tour-lift-save.json" "$tmp/data/USER_saveFile.json" >/dev/null \
-  || { echo "FAIL: the save could not be built"; exit 1; }
+from_save "$here/02_08_tour-lift-save.json" "$tmp/data"
 play "$here/02_08_tour-lift.script" "$tmp/data" lift-tower tower
 grep -q 'Scene "02_08_tour" loaded' "$tmp/tower.log" || { echo "FAIL: the tower was not reached"; fail=1; }
 sent=$(record "$tmp/data" ironWeight)

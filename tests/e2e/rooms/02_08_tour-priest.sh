@@ -22,9 +22,7 @@ expect() {
   if [ "$2" = "$3" ]; then echo "ok: $1"; else echo "FAIL: $1 (got \"$2\", want \"$3\")"; fail=1; fi
 }
 
-mkdir -p "$tmp/data"
-"$save_tool" build save "$here/02_08_tour-priest-save.json" "$tmp/data/USER_saveFile.json" >/dev/null \
-  || { echo "FAIL: the save could not be built"; exit 1; }
+from_save "$here/02_08_tour-priest-save.json" "$tmp/data"
 play "$here/02_08_tour-priest.script" "$tmp/data" priest-tower tower
 grep -q 'Scene "02_08_tour" loaded' "$tmp/tower.log" || { echo "FAIL: the tower was not reached"; fail=1; }
 expect "the bell was rung" "$(saved "$tmp/data" enigmas | grep -c '^02_08_tour_E48_bell$')" 1

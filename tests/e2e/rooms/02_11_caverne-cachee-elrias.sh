@@ -9,9 +9,7 @@ source "$(dirname "$0")/../lib.sh"
 setup "$@"
 pictures=()
 here=$src/tests/e2e/rooms
-mkdir -p "$tmp/data"
-"$save_tool" build save "$here/02_11_caverne-cachee-water-save.json" "$tmp/data/USER_saveFile.json" >/dev/null \
-  || { echo "FAIL: the save could not be built"; exit 1; }
+from_save "$here/02_11_caverne-cachee-water-save.json" "$tmp/data"
 play "$here/02_11_caverne-cachee-elrias.script" "$tmp/data" elrias cave
 said=$(sed -n 's/.*cut-scene "02_11_caverne-cachee_ElriasMeeting": line 02_11_caverne-cachee_//p' "$tmp/cave.log" | tr '\n' ' ')
 expect "the meeting's thirteen lines, once each, in order" "$said" \

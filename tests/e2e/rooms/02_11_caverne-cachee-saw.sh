@@ -23,9 +23,7 @@ expect() {
   if [ "$2" = "$3" ]; then echo "ok: $1"; else echo "FAIL: $1 (got \"$2\", want \"$3\")"; fail=1; fi
 }
 
-mkdir -p "$tmp/data"
-"$save_tool" build save "$here/02_11_caverne-cachee-saw-save.json" "$tmp/data/USER_saveFile.json" >/dev/null \
-  || { echo "FAIL: the save could not be built"; exit 1; }
+from_save "$here/02_11_caverne-cachee-saw-save.json" "$tmp/data"
 play "$here/02_11_caverne-cachee-saw.script" "$tmp/data" saw-cave cave
 for scene in 02_11_caverne-cachee_sawScene 02_11_caverne-cachee_batZone; do
   expect "$scene is recorded once" "$(saved "$tmp/data" cutscenes | grep -c "^$scene\$")" 1

@@ -10,9 +10,7 @@ setup "$@"
 pictures=()
 here=$src/tests/e2e/rooms
 
-mkdir -p "$tmp/data"
-"$save_tool" build save "$here/02_11_caverne-cachee-water-save.json" "$tmp/data/USER_saveFile.json" >/dev/null \
-  || { echo "FAIL: the save could not be built"; exit 1; }
+from_save "$here/02_11_caverne-cachee-water-save.json" "$tmp/data"
 play "$here/02_11_caverne-cachee-water.script" "$tmp/data" cave-water
 grep -q 'Scene "02_11_caverne-cachee" loaded' "$tmp/cave-water.log" || { echo "FAIL: the cave was not reached"; fail=1; }
 

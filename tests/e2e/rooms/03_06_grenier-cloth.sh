@@ -12,9 +12,7 @@ here=$src/tests/e2e/rooms
 
 # A fixed seed, so that the sway is the same in every run.
 export VELMOR_SEED=52
-mkdir -p "$tmp/data"
-"$save_tool" build save "$here/03_06_grenier-cloth-save.json" "$tmp/data/USER_saveFile.json" >/dev/null \
-  || { echo "FAIL: the save could not be built"; exit 1; }
+from_save "$here/03_06_grenier-cloth-save.json" "$tmp/data"
 play "$here/03_06_grenier-cloth.script" "$tmp/data" attic-cloth
 grep -q 'Scene "03_06_grenier" loaded' "$tmp/attic-cloth.log" || { echo "FAIL: the attic was not reached"; fail=1; }
 

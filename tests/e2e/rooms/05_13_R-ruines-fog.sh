@@ -8,9 +8,7 @@
 set -u
 source "$(dirname "$0")/../lib.sh"
 setup "$@"
-mkdir -p "$tmp/data"
-"$save_tool" build save "$src/tests/e2e/rooms/05_13_R-ruines-fog-save.json" "$tmp/data/USER_saveFile.json" >/dev/null \
-  || { echo "FAIL: the save could not be built"; exit 1; }
+from_save "$src/tests/e2e/rooms/05_13_R-ruines-fog-save.json" "$tmp/data"
 pictures=()
 play "$src/tests/e2e/rooms/05_13_R-ruines-fog.script" "$tmp/data" ruins-fog run
 

@@ -11,9 +11,7 @@ source "$(dirname "$0")/../lib.sh"
 setup "$@"
 here=$src/tests/e2e/rooms
 name=05_13_R-ruines-photo
-mkdir -p "$tmp/data"
-"$save_tool" build save "$here/$name-save.json" "$tmp/data/USER_saveFile.json" >/dev/null \
-  || { echo "FAIL: the save could not be built"; exit 1; }
+from_save "$here/$name-save.json" "$tmp/data"
 pictures=()
 play "$here/$name.script" "$tmp/data" photo run
 "$save_tool" dump "$tmp/data/USER_saveFile.json" >"$tmp/save-run.json" || { echo "FAIL: the save cannot be read"; exit 1; }
