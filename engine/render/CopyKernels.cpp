@@ -76,4 +76,19 @@ VELMOR_COPY_KERNEL void blendModulatedRow(const uint32_t* VELMOR_RESTRICT src, u
     }
 }
 
+// Two channels to a word again: each lane's product stays under 65,536 and
+// so does the rounding added to it, so no lane carries into the next.
+VELMOR_COPY_KERNEL void fillBlendRow(uint32_t* dst, uint8_t r, uint8_t g, uint8_t b, uint8_t a, int n) {
+    const uint32_t ia = 255u - a;
+    const uint32_t addRb = (uint32_t(r) * a / 255) << 16 | (uint32_t(b) * a / 255);
+    const uint32_t addAg = uint32_t(a) << 16 | (uint32_t(g) * a / 255);
+    for (int x = 0; x < n; ++x) {
+        const uint32_t d = dst[x];
+        uint32_t rb = (d & kLanes) * ia, ag = ((d >> 8) & kLanes) * ia;
+        rb = ((rb + 0x00010001u + ((rb >> 8) & kLanes)) >> 8) & kLanes;
+        ag = ((ag + 0x00010001u + ((ag >> 8) & kLanes)) >> 8) & kLanes;
+        dst[x] = (rb + addRb) | ((ag + addAg) << 8);
+    }
+}
+
 }  // namespace eng::pixels

@@ -26,5 +26,9 @@ void blendOpaqueRow(const uint32_t* VELMOR_RESTRICT src, uint32_t* VELMOR_RESTRI
 // 255 for all three colours leaves them as they are.
 void blendModulatedRow(const uint32_t* VELMOR_RESTRICT src, uint32_t* VELMOR_RESTRICT dst, uint32_t r, uint32_t g,
                        uint32_t b, uint32_t a, bool hasAlpha, int n);
+// SDL's fill in the blend mode "blend" with the colour (r, g, b, a): each
+// colour channel d x (255 - a) / 255 + c x a / 255, the alpha channel
+// d x (255 - a) / 255 + a, every division rounding down.
+void fillBlendRow(uint32_t* dst, uint8_t r, uint8_t g, uint8_t b, uint8_t a, int n);
 
 }  // namespace eng::pixels

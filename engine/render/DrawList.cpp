@@ -342,6 +342,32 @@ bool DrawList::copyDirect(const Cmd& c, const SDL_Rect* clip) {
     return true;
 }
 
+bool DrawList::fillDirect(const Cmd& c, const SDL_Rect* clip) {
+    if (!pixels_ || pixels_->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(pixels_) || !pixels_->pixels)
+        return false;
+    // SDL fills in other modes fast enough, or seldom.
+    if (c.blend != SDL_BLENDMODE_BLEND) return false;
+    // Far outside the output, or less than a pixel wide: SDL's.
+    if (!(std::fabs(c.dst.x) < 1.0e6f && std::fabs(c.dst.y) < 1.0e6f && c.dst.w >= 1 && c.dst.w < 1.0e6f &&
+          c.dst.h >= 1 && c.dst.h < 1.0e6f))
+        return false;
+    // The rectangle SDL fills: corner and size truncated, within the clip
+    // and the output.
+    const SDL_Rect rect{int(c.dst.x), int(c.dst.y), int(c.dst.w), int(c.dst.h)};
+    SDL_Rect to{0, 0, pixels_->w, pixels_->h};
+    if (clip && !intersect(*clip, to, to)) return true;
+    SDL_Rect part;
+    if (!intersect(rect, to, part)) return true;
+    SDL_RenderFlush(sdl_);
+    for (int y = 0; y < part.h; ++y) {
+        auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels_->pixels) +
+                                                size_t(part.y + y) * size_t(pixels_->pitch)) +
+                    part.x;
+        pixels::fillBlendRow(out, c.r, c.g, c.b, c.a, part.w);
+    }
+    return true;
+}
+
 int DrawList::run(const Cmd& c, const SDL_Rect* area) {
     SDL_Rect clip;
     if (c.kind == Kind::Pixels) {
@@ -358,6 +384,7 @@ int DrawList::run(const Cmd& c, const SDL_Rect* area) {
     }
     const SDL_Rect* within = area ? &clip : c.hasClip ? &c.clip : nullptr;
     if (c.kind == Kind::Copy && c.exact && copyDirect(c, within)) return 0;
+    if (c.kind == Kind::Fill && fillDirect(c, within)) return 0;
     SDL_RenderSetClipRect(sdl_, within);
     if (c.texture) {
         SDL_SetTextureBlendMode(c.texture, c.blend);

@@ -131,6 +131,8 @@ private:
     // whole output), as SDL would; false when it cannot (another format or
     // blend mode, a picture it cannot read), and SDL is to.
     bool copyDirect(const Cmd& c, const SDL_Rect* clip);
+    // The same for a fill in the blend mode "blend".
+    bool fillDirect(const Cmd& c, const SDL_Rect* clip);
     // Calls from `from` on, each whole.
     void replayWhole(size_t from = 0);
     // It writes every pixel of the output, whatever was there.

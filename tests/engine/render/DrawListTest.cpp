@@ -281,6 +281,38 @@ TEST(PartialRedraw, ListCallsDrawTheSamePixelsAsAtOnce) {
     EXPECT_GT(partial, 60);
 }
 
+// A screen fade is a fill blended over every pixel: the list's own fill
+// gives SDL's pixels for every value under it and every alpha over it.
+TEST(PartialRedraw, BlendedFillsGiveSdlsPixelsForEveryValue) {
+    ListStage part(true), whole;
+    const SDL_Color colours[] = {{0, 0, 0, 0}, {255, 255, 255, 0}, {200, 17, 99, 0}};
+    const SDL_FRect all{0, 0, 256, 192};
+    for (const SDL_Color& colour : colours)
+        for (int a = 0; a < 256; ++a) {
+            for (ListStage* s : {&part, &whole}) {
+                // Under it, every value of every channel, in each row in
+                // another order.
+                for (int y = 0; y < 192; ++y)
+                    for (int x = 0; x < 256; ++x) {
+                        const Uint32 v = Uint32(x + 37 * y) & 255;
+                        reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->surface->pixels) + y * s->surface->pitch)[x] =
+                            (255 - v) << 24 | v << 16 | ((v * 7) & 255) << 8 | (v ^ 0x5a);
+                    }
+                s->list->begin(256, 192, s == &part);
+                SDL_SetRenderDrawBlendMode(s->sdl, SDL_BLENDMODE_BLEND);
+                SDL_SetRenderDrawColor(s->sdl, colour.r, colour.g, colour.b, Uint8(a));
+                s->list->fillRectF(&all);
+                s->list->finish();
+                // Drawn whole every time: the pixels under it were written
+                // behind the list's back.
+                s->list->invalidate();
+                SDL_RenderFlush(s->sdl);
+            }
+            ASSERT_EQ(firstDifference(part.surface.get(), whole.surface.get()), "")
+                << "colour " << int(colour.r) << "," << int(colour.g) << "," << int(colour.b) << " alpha " << a;
+        }
+}
+
 TEST(PartialRedraw, SameFramesAsWholeRedraws) {
     RenderStage part(320, 240), whole(320, 240);
     whole.system->setPartialRedraw(false);
