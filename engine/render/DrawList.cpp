@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cstdlib>
 
 #include <SDL.h>
 
@@ -66,6 +67,12 @@ void DrawList::begin(int width, int height, bool record) {
         tiles_.assign(size_t(cols_) * size_t(rows_), 0);
         lastTiles_.assign(tiles_.size(), 0);
         dirty_.assign(tiles_.size(), 0);
+        below_.assign(tiles_.size(), 0);
+        restore_.assign(tiles_.size(), 0);
+        lastUnderTiles_.assign(tiles_.size(), 0);
+        under_ = {};
+        keptKeys_.assign(tiles_.size(), 0);
+        keepFor_ = 0;
         valid_ = false;
     }
     recording_ = record;
@@ -424,8 +431,8 @@ bool DrawList::coversOutput(const Cmd& c) const {
     return x <= 0 && y <= 0 && x + int(c.dst.w) >= width_ && y + int(c.dst.h) >= height_;
 }
 
-void DrawList::replayWhole(size_t from) {
-    for (size_t i = from; i < cmds_.size(); ++i)
+void DrawList::replayWhole(size_t from, size_t to) {
+    for (size_t i = from; i < std::min(to, cmds_.size()); ++i)
         if (cmds_[i].bounds.w > 0) run(cmds_[i], nullptr);
 }
 
@@ -443,6 +450,170 @@ void DrawList::stopRecording() {
     recording_ = false;
     valid_ = false;
     finish();
+}
+
+bool DrawList::directPixels() const {
+    return pixels_ && pixels_->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(pixels_) &&
+           pixels_->pixels && pixels_->w == width_ && pixels_->h == height_;
+}
+
+size_t DrawList::findSplit(size_t from) const {
+    // The last pass over a large part of the output whose pixels come from
+    // those under it: a fill that blends (a fade) or a pixel pass (the
+    // light).
+    for (size_t i = cmds_.size(); i-- > from + 1;) {
+        const Cmd& c = cmds_[i];
+        const bool over = c.kind == Kind::Pixels || (c.kind == Kind::Fill && c.blend != SDL_BLENDMODE_NONE);
+        if (over && int64_t(c.bounds.w) * c.bounds.h * 4 >= int64_t(width_) * height_) return i;
+    }
+    return cmds_.size();
+}
+
+int DrawList::grow(size_t first, size_t last, std::vector<uint8_t>& mask, int count, int limit) {
+    int added = 0;
+    for (bool grew = true; grew && count + added <= limit;) {
+        grew = false;
+        for (size_t i = first; i < last; ++i) {
+            const Cmd& c = cmds_[i];
+            if (c.exact || c.bounds.w <= 0) continue;
+            const int tx0 = c.bounds.x / kTile, tx1 = (c.bounds.x + c.bounds.w - 1) / kTile;
+            const int ty0 = c.bounds.y / kTile, ty1 = (c.bounds.y + c.bounds.h - 1) / kTile;
+            bool any = false, all = true;
+            for (int ty = ty0; ty <= ty1; ++ty)
+                for (int tx = tx0; tx <= tx1; ++tx) {
+                    const bool d = mask[size_t(ty) * size_t(cols_) + size_t(tx)];
+                    any = any || d;
+                    all = all && d;
+                }
+            if (!any || all) continue;
+            for (int ty = ty0; ty <= ty1; ++ty)
+                for (int tx = tx0; tx <= tx1; ++tx) {
+                    const size_t k = size_t(ty) * size_t(cols_) + size_t(tx);
+                    added += !mask[k];
+                    mask[k] = 1;
+                }
+            grew = true;
+        }
+    }
+    return added;
+}
+
+void DrawList::rectsOf(const std::vector<uint8_t>& mask, std::vector<SDL_Rect>& out) const {
+    out.clear();
+    for (int ty = 0; ty < rows_; ++ty)
+        for (int tx = 0; tx < cols_;) {
+            if (!mask[size_t(ty) * size_t(cols_) + size_t(tx)]) {
+                ++tx;
+                continue;
+            }
+            int end = tx;
+            while (end < cols_ && mask[size_t(ty) * size_t(cols_) + size_t(end)]) ++end;
+            bool joined = false;
+            for (SDL_Rect& rc : out)
+                if (rc.x == tx && rc.w == end - tx && rc.y + rc.h == ty) {
+                    ++rc.h;
+                    joined = true;
+                    break;
+                }
+            if (!joined) out.push_back({tx, ty, end - tx, 1});
+            tx = end;
+        }
+    const SDL_Rect output{0, 0, width_, height_};
+    for (SDL_Rect& rc : out) {
+        rc = {rc.x * kTile, rc.y * kTile, rc.w * kTile, rc.h * kTile};
+        intersect(rc, output, rc);
+    }
+}
+
+void DrawList::replayOver(size_t first, size_t last, const std::vector<uint8_t>& mask,
+                          const std::vector<SDL_Rect>& rects) {
+    for (size_t i = first; i < last; ++i) {
+        const Cmd& c = cmds_[i];
+        if (c.bounds.w <= 0) continue;
+        if (!c.exact) {
+            const int tx = c.bounds.x / kTile, ty = c.bounds.y / kTile;
+            // All of its tiles or none are drawn again.
+            if (mask[size_t(ty) * size_t(cols_) + size_t(tx)]) run(c, nullptr);
+            continue;
+        }
+        SDL_Rect part;
+        for (const SDL_Rect& rc : rects)
+            if (intersect(rc, c.bounds, part)) run(c, &rc);
+    }
+}
+
+void DrawList::copyRects(const std::vector<SDL_Rect>& rects, bool toKept) {
+    SDL_RenderFlush(sdl_);
+    auto* out = static_cast<uint8_t*>(pixels_->pixels);
+    for (const SDL_Rect& rc : rects)
+        for (int y = rc.y; y < rc.y + rc.h; ++y) {
+            uint32_t* screen = reinterpret_cast<uint32_t*>(out + size_t(y) * size_t(pixels_->pitch)) + rc.x;
+            uint32_t* kept = under_.data() + size_t(y) * size_t(width_) + size_t(rc.x);
+            if (toKept) std::memcpy(kept, screen, size_t(rc.w) * 4);
+            else std::memcpy(screen, kept, size_t(rc.w) * 4);
+        }
+}
+
+bool DrawList::keepUnder(bool whole) {
+    // Worth keeping while tiles are drawn again for what lies over the
+    // split alone (a fade's step, a light's flicker): they are then put
+    // back from the kept picture instead of drawn again from below.
+    int over = 0;
+    for (size_t i = 0; !whole && i < tiles_.size(); ++i)
+        over += dirty_[i] && underTiles_[i] == lastUnderTiles_[i];
+    if (over >= 4) keepFor_ = 30;
+    else if (keepFor_ > 0) --keepFor_;
+    if (keepFor_ == 0) {
+        if (!under_.empty()) {
+            under_ = {};
+            keptKeys_.assign(tiles_.size(), 0);
+        }
+        return false;
+    }
+    if (under_.empty()) {
+        under_.assign(size_t(width_) * size_t(height_), 0);
+        keptKeys_.assign(tiles_.size(), 0);
+    }
+    return true;
+}
+
+int DrawList::drawOverKept(size_t from, size_t split) {
+    // The tiles drawn again whose kept pixels under the split are not those
+    // of this frame: their calls under it are drawn again, and kept. A call
+    // there drawn whole makes all of its tiles so.
+    int redrawn = 0;
+    for (size_t i = 0; i < tiles_.size(); ++i) {
+        below_[i] = dirty_[i] && (keptKeys_[i] == 0 || keptKeys_[i] != underTiles_[i]);
+        redrawn += below_[i];
+    }
+    redrawn += grow(from, split, below_, redrawn, tileCount());
+    if (redrawn * 10 > tileCount() * 6) {
+        // Cheaper whole, and then so is all that lies over it.
+        std::fill(dirty_.begin(), dirty_.end(), 1);
+        std::fill(below_.begin(), below_.end(), 1);
+        replayWhole(from, split);
+        rectsOf(below_, rects_);
+    } else if (redrawn > 0) {
+        rectsOf(below_, rects_);
+        replayOver(from, split, below_, rects_);
+    } else {
+        rects_.clear();
+    }
+    copyRects(rects_, true);
+    for (size_t i = 0; i < tiles_.size(); ++i)
+        if (below_[i]) keptKeys_[i] = underTiles_[i];
+    // The others are put back as they were kept.
+    lastKept_ = 0;
+    for (size_t i = 0; i < tiles_.size(); ++i) {
+        restore_[i] = dirty_[i] && !below_[i];
+        lastKept_ += restore_[i];
+    }
+    rectsOf(restore_, rects_);
+    copyRects(rects_, false);
+    // Then the split and what follows.
+    rectsOf(dirty_, rects_);
+    replayOver(split, cmds_.size(), dirty_, rects_);
+    return int(std::count(dirty_.begin(), dirty_.end(), 1));
 }
 
 void DrawList::finish() {
@@ -489,9 +660,12 @@ void DrawList::finish() {
     // A frame that leaves some pixels as the last one left them depends on
     // more than its calls: it is drawn whole.
     if (!covered) whole = true;
-    // Each tile's value sums up, in order, every call that may touch it.
+    const size_t split = covered && directPixels() ? findSplit(from) : cmds_.size();
+    // Each tile's value sums up, in order, every call that may touch it;
+    // the value it had before the split is what lies under it.
     std::fill(tiles_.begin(), tiles_.end(), 0x2545f4914f6cdd1dull);
     for (size_t i = from; i < cmds_.size(); ++i) {
+        if (i == split) underTiles_ = tiles_;
         const Cmd& c = cmds_[i];
         if (c.bounds.w <= 0) continue;
         const int tx0 = c.bounds.x / kTile, tx1 = (c.bounds.x + c.bounds.w - 1) / kTile;
@@ -508,6 +682,7 @@ void DrawList::finish() {
                 }
             }
     }
+    if (split == cmds_.size()) underTiles_.assign(tiles_.size(), 0);
     const int total = tileCount();
     int count = total;
     if (!whole) {
@@ -516,82 +691,28 @@ void DrawList::finish() {
             dirty_[i] = tiles_[i] != lastTiles_[i];
             count += dirty_[i];
         }
-        // A call that cannot be clipped to a tile is drawn whole, so every
-        // tile it covers is drawn again once one of them is.
-        for (bool grew = true; grew && count * 10 <= total * 6;) {
-            grew = false;
-            for (size_t i = from; i < cmds_.size(); ++i) {
-                const Cmd& c = cmds_[i];
-                if (c.exact || c.bounds.w <= 0) continue;
-                const int tx0 = c.bounds.x / kTile, tx1 = (c.bounds.x + c.bounds.w - 1) / kTile;
-                const int ty0 = c.bounds.y / kTile, ty1 = (c.bounds.y + c.bounds.h - 1) / kTile;
-                bool any = false, all = true;
-                for (int ty = ty0; ty <= ty1; ++ty)
-                    for (int tx = tx0; tx <= tx1; ++tx) {
-                        const bool d = dirty_[size_t(ty) * size_t(cols_) + size_t(tx)];
-                        any = any || d;
-                        all = all && d;
-                    }
-                if (!any || all) continue;
-                for (int ty = ty0; ty <= ty1; ++ty)
-                    for (int tx = tx0; tx <= tx1; ++tx) {
-                        uint8_t& d = dirty_[size_t(ty) * size_t(cols_) + size_t(tx)];
-                        count += !d;
-                        d = 1;
-                    }
-                grew = true;
-            }
-        }
+        count += grow(from, cmds_.size(), dirty_, count, total * 6 / 10);
     }
     // Most of it changed (a camera moving): drawing it whole costs less.
     if (whole || count * 10 > total * 6) {
-        replayWhole(from);
+        std::fill(dirty_.begin(), dirty_.end(), 1);
         count = total;
+    }
+    lastKept_ = 0;
+    if (split < cmds_.size() && keepUnder(whole)) {
+        count = drawOverKept(from, split);
+        lastWhole_ = count == total;
+    } else if (count == total) {
+        replayWhole(from);
         lastWhole_ = true;
-    } else if (count > 0) {
-        // Dirty tiles, as rectangles: runs along each row, stacked where the
-        // runs of following rows match.
-        rects_.clear();
-        for (int ty = 0; ty < rows_; ++ty)
-            for (int tx = 0; tx < cols_;) {
-                if (!dirty_[size_t(ty) * size_t(cols_) + size_t(tx)]) {
-                    ++tx;
-                    continue;
-                }
-                int end = tx;
-                while (end < cols_ && dirty_[size_t(ty) * size_t(cols_) + size_t(end)]) ++end;
-                bool joined = false;
-                for (SDL_Rect& rc : rects_)
-                    if (rc.x == tx && rc.w == end - tx && rc.y + rc.h == ty) {
-                        ++rc.h;
-                        joined = true;
-                        break;
-                    }
-                if (!joined) rects_.push_back({tx, ty, end - tx, 1});
-                tx = end;
-            }
-        const SDL_Rect output{0, 0, width_, height_};
-        for (SDL_Rect& rc : rects_) {
-            rc = {rc.x * kTile, rc.y * kTile, rc.w * kTile, rc.h * kTile};
-            intersect(rc, output, rc);
-        }
-        for (size_t i = from; i < cmds_.size(); ++i) {
-            const Cmd& c = cmds_[i];
-            if (c.bounds.w <= 0) continue;
-            if (!c.exact) {
-                const int tx = c.bounds.x / kTile, ty = c.bounds.y / kTile;
-                // All of its tiles or none are drawn again.
-                if (dirty_[size_t(ty) * size_t(cols_) + size_t(tx)]) run(c, nullptr);
-                continue;
-            }
-            SDL_Rect part;
-            for (const SDL_Rect& rc : rects_)
-                if (intersect(rc, c.bounds, part)) run(c, &rc);
-        }
-        lastWhole_ = false;
     } else {
+        if (count > 0) {
+            rectsOf(dirty_, rects_);
+            replayOver(from, cmds_.size(), dirty_, rects_);
+        }
         lastWhole_ = false;
     }
+    std::swap(underTiles_, lastUnderTiles_);
     lastDirty_ = count;
     std::swap(tiles_, lastTiles_);
     valid_ = recording_;

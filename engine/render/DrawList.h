@@ -20,11 +20,16 @@
 //     its pixels would depend on the frame before.
 // Calls before the last one that writes every pixel cannot show, and are
 // not drawn at all (the clear under a room's opaque background).
+// A fade or the light changes every pixel it covers at each step, while the
+// room under it changes only here and there: the list keeps the picture as
+// it was under such a pass, and puts back the tiles where only the pass and
+// what follows it changed, instead of drawing the room there again.
 // Without recording (another renderer, or turned off) calls go straight to
 // SDL. Given the output's pixels (setPixels), the list draws the copies it
 // can itself, at their own size from a picture whose pixels it can read (a
 // streaming one), with the pixels SDL's blitter would give, several times
 // faster.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -100,6 +105,9 @@ public:
     int dirtyTiles() const { return lastDirty_; }
     int tileCount() const { return cols_ * rows_; }
     bool lastWhole() const { return lastWhole_; }
+    // Of those, the tiles put back from the picture kept under a fade or a
+    // light (see findSplit).
+    int keptTiles() const { return lastKept_; }
 
 private:
     enum class Kind : uint8_t { Copy, CopyEx, Geometry, Fill, Clear, Pixels };
@@ -133,8 +141,30 @@ private:
     bool copyDirect(const Cmd& c, const SDL_Rect* clip);
     // The same for a fill in the blend mode "blend".
     bool fillDirect(const Cmd& c, const SDL_Rect* clip);
-    // Calls from `from` on, each whole.
-    void replayWhole(size_t from = 0);
+    // Calls [from, to), each whole.
+    void replayWhole(size_t from = 0, size_t to = SIZE_MAX);
+    // The output's pixels can be read and written here (see setPixels).
+    bool directPixels() const;
+    // The call that the picture under it is kept for (see keepUnder), or
+    // cmds_.size() for none.
+    size_t findSplit(size_t from) const;
+    // Adds to `mask` every tile of each call of [first, last) that cannot
+    // be clipped and has a tile in it, until `count` plus the tiles added
+    // passes `limit`; returns the tiles added.
+    int grow(size_t first, size_t last, std::vector<uint8_t>& mask, int count, int limit);
+    // The tiles of `mask` as rectangles of output pixels: runs along each
+    // row, stacked where the runs of following rows match.
+    void rectsOf(const std::vector<uint8_t>& mask, std::vector<SDL_Rect>& out) const;
+    // Draws calls [first, last) over the tiles of `mask` (`rects`): each
+    // one clipped to each rectangle, or whole when it cannot be clipped.
+    void replayOver(size_t first, size_t last, const std::vector<uint8_t>& mask, const std::vector<SDL_Rect>& rects);
+    // Copies `rects` of the output into the kept picture, or back.
+    void copyRects(const std::vector<SDL_Rect>& rects, bool toKept);
+    // Whether the picture under the split is kept this frame.
+    bool keepUnder(bool whole);
+    // Draws the frame's dirty tiles from the kept picture under `split`;
+    // returns the tiles drawn.
+    int drawOverKept(size_t from, size_t split);
     // It writes every pixel of the output, whatever was there.
     bool coversOutput(const Cmd& c) const;
     void restoreTextures();
@@ -150,14 +180,25 @@ private:
     std::vector<int> indices_;
     std::vector<uint64_t> tiles_, lastTiles_;
     std::vector<uint8_t> dirty_;
-    std::vector<SDL_Rect> rects_, open_;
+    std::vector<SDL_Rect> rects_;
+    // The pixels under the frame's split, the last pass over a large part
+    // of the output that works on the pixels under it (a fade, the light):
+    // when only what lies over it changes, the tiles are put back from them
+    // and only the pass and what follows are drawn again. Kept while that
+    // pays (keepFor_ frames after it last did); per tile, the value its
+    // kept pixels had (keptKeys_, 0: none), and the frame's and the last
+    // frame's values under the split.
+    std::vector<uint32_t> under_;
+    std::vector<uint64_t> keptKeys_, underTiles_, lastUnderTiles_;
+    std::vector<uint8_t> below_, restore_;
+    int keepFor_ = 0;
     struct TextureState {
         SDL_Texture* texture;
         SDL_BlendMode blend;
         Uint8 r, g, b, a;
     };
     std::vector<TextureState> textures_;
-    int lastDirty_ = 0;
+    int lastDirty_ = 0, lastKept_ = 0;
     bool lastWhole_ = true;
 };
 

@@ -330,6 +330,38 @@ TEST(PartialRedraw, SameFramesAsWholeRedraws) {
     EXPECT_GT(partial, 40);
 }
 
+// A flickering light and a fade change every pixel they cover while the
+// room under them changes only here and there: the tiles are put back from
+// the picture kept under them, and give the pixels of a whole redraw.
+TEST(PartialRedraw, PicturesKeptUnderALightOrAFadeGiveWholeRedrawsPixels) {
+    RenderStage part(320, 240), whole(320, 240);
+    whole.system->setPartialRedraw(false);
+    Room a(part), b(whole);
+    std::vector<Light2D*> lights;
+    for (RenderStage* s : {&part, &whole}) {
+        GameObject* o = s->t.world.createObject("candle");
+        o->transform()->setPosition({2, 1, 0});
+        auto* l = o->addComponent<Light2D>();
+        l->lightType = Light2D::LightType::Point;
+        l->radius = 6;
+        lights.push_back(l);
+    }
+    int kept = 0;
+    for (int f = 0; f < 90; ++f) {
+        for (Room* r : {&a, &b}) {
+            r->step(f);
+            // A fade over the lit room, from the 40th frame to the 70th.
+            r->fade->color.a = f >= 40 && f < 70 ? 0.3f + 0.02f * float(f - 40) : 0;
+        }
+        for (Light2D* l : lights) l->intensity = 0.8f + 0.07f * float(f % 5);
+        part.draw();
+        whole.draw();
+        ASSERT_EQ(firstDifference(part.frame.get(), whole.frame.get()), "") << "frame " << f;
+        if (part.system->drawList().keptTiles() > 0) ++kept;
+    }
+    EXPECT_GT(kept, 60);
+}
+
 TEST(PartialRedraw, StillFrameDrawsNothingAndAChangeDrawsItsTiles) {
     RenderStage s(160, 120);
     s.sprite("a", kRed, {0, 0, 0}, 1);
