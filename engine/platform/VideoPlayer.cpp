@@ -348,14 +348,43 @@ struct VideoPlayer::Decoder {
     // A worker: decodes the next picture (one worker at a time, so they
     // keep their order), then converts it while another decodes the one
     // after, while fewer than kAhead wait; until the end, an error or stop().
+    // A picture made ahead at a size no longer wanted (the first ones are
+    // made before the renderer tells the size it draws them at), to be
+    // made again here rather than in the frame that shows it. Under `mutex`.
+    Picture* stale() const {
+        for (const auto& p : queue) {
+            if (!p->ready || !p->converted) continue;
+            const int w = wantWidth > 0 ? wantWidth : p->frame->width;
+            const int h = wantHeight > 0 ? wantHeight : p->frame->height;
+            if (p->width != w || p->height != h) return p.get();
+        }
+        return nullptr;
+    }
+
     void run() {
         SwsContext* sws = nullptr;
         std::vector<uint8_t> own;
         for (;;) {
+            Picture* redo = nullptr;
+            int rw = 0, rh = 0;
             {
                 std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return stopWorker || ended || queue.size() < kAhead; });
+                changed.wait(lock, [&] { return stopWorker || ended || queue.size() < kAhead || stale(); });
                 if (stopWorker || ended) break;
+                // Not ready while it is made again: it is not taken meanwhile.
+                if ((redo = stale())) {
+                    redo->ready = false;
+                    rw = wantWidth;
+                    rh = wantHeight;
+                }
+            }
+            if (redo) {
+                const bool ok = convert(sws, redo->frame, rw, rh, redo->rgba, redo->width, redo->height, own);
+                std::lock_guard lock(mutex);
+                redo->converted = ok;
+                redo->ready = true;
+                changed.notify_all();
+                continue;
             }
             Picture* p = nullptr;
             int w = 0, h = 0;
@@ -489,9 +518,17 @@ void VideoPlayer::setPictureSize(int width, int height) {
     wantWidth_ = width;
     wantHeight_ = height;
     if (!dec_) return;
-    std::lock_guard lock(dec_->mutex);
-    dec_->wantWidth = width;
-    dec_->wantHeight = height;
+    Decoder& d = *dec_;
+    std::lock_guard lock(d.mutex);
+    d.wantWidth = width;
+    d.wantHeight = height;
+    // The next picture, already taken, goes back to be made again at this
+    // size with the others.
+    if (d.havePending && d.pending.converted) {
+        d.queue.push_front(std::make_unique<Picture>(std::move(d.pending)));
+        d.havePending = false;
+    }
+    d.changed.notify_all();
 }
 
 void VideoPlayer::advance() {

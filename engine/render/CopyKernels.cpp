@@ -76,6 +76,15 @@ VELMOR_COPY_KERNEL void blendModulatedRow(const uint32_t* VELMOR_RESTRICT src, u
     }
 }
 
+// Read as words, RGBA32's bytes are A B G R from the top: red and blue
+// swap places.
+VELMOR_COPY_KERNEL void rgbaToArgbRow(const uint32_t* VELMOR_RESTRICT src, uint32_t* VELMOR_RESTRICT dst, int n) {
+    for (int x = 0; x < n; ++x) {
+        const uint32_t v = src[x];
+        dst[x] = (v & 0xFF00FF00u) | (v & 0xFFu) << 16 | ((v >> 16) & 0xFFu);
+    }
+}
+
 // Two channels to a word again: each lane's product stays under 65,536 and
 // so does the rounding added to it, so no lane carries into the next.
 VELMOR_COPY_KERNEL void fillBlendRow(uint32_t* dst, uint8_t r, uint8_t g, uint8_t b, uint8_t a, int n) {

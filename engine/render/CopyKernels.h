@@ -26,6 +26,8 @@ void blendOpaqueRow(const uint32_t* VELMOR_RESTRICT src, uint32_t* VELMOR_RESTRI
 // 255 for all three colours leaves them as they are.
 void blendModulatedRow(const uint32_t* VELMOR_RESTRICT src, uint32_t* VELMOR_RESTRICT dst, uint32_t r, uint32_t g,
                        uint32_t b, uint32_t a, bool hasAlpha, int n);
+// RGBA32 (bytes R, G, B, A) made ARGB8888, as SDL converts them.
+void rgbaToArgbRow(const uint32_t* VELMOR_RESTRICT src, uint32_t* VELMOR_RESTRICT dst, int n);
 // SDL's fill in the blend mode "blend" with the colour (r, g, b, a): each
 // colour channel d x (255 - a) / 255 + c x a / 255, the alpha channel
 // d x (255 - a) / 255 + a, every division rounding down.

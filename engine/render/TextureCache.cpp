@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include "engine/core/Log.h"
+#include "engine/render/CopyKernels.h"
 #include "engine/render/DrawList.h"
 
 namespace eng {
@@ -267,9 +268,19 @@ bool TextureCache::refresh(const Texture& t, SDL_Texture* tex) {
     int pitch = 0;
     if (SDL_LockTexture(tex, nullptr, &dst, &pitch) != 0) return false;
     // Converted straight into the device's memory: no copy of the picture
-    // is made on the way.
-    const int rc = SDL_ConvertPixels(t.width(), t.height(), src->format->format, src->pixels, src->pitch,
-                                     SDL_PIXELFORMAT_ARGB8888, dst, pitch);
+    // is made on the way. A video's pictures come as RGBA, every frame:
+    // they are swizzled by our own loop, several times faster than SDL's
+    // general conversion.
+    int rc = 0;
+    if (src->format->format == SDL_PIXELFORMAT_RGBA32 && SDL_BYTEORDER == SDL_LIL_ENDIAN) {
+        for (int y = 0; y < t.height(); ++y)
+            pixels::rgbaToArgbRow(
+                reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) + size_t(y) * size_t(src->pitch)),
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst) + size_t(y) * size_t(pitch)), t.width());
+    } else {
+        rc = SDL_ConvertPixels(t.width(), t.height(), src->format->format, src->pixels, src->pitch,
+                               SDL_PIXELFORMAT_ARGB8888, dst, pitch);
+    }
     SDL_UnlockTexture(tex);
     return rc == 0;
 }

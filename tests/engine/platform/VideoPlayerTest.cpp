@@ -101,6 +101,32 @@ TEST_F(VideoPlayerTest, PlaysAGeneratedFileByTheGameClock) {
     EXPECT_EQ(video->frame(), 0);
 }
 
+// The renderer tells the size it draws at once it first draws, after the
+// first pictures were made at their own: those are made again at that size,
+// and every picture still comes once, in order.
+TEST_F(VideoPlayerTest, ASizeAskedAfterPlayGivesEveryPictureAtItInOrder) {
+    video->url = streaming("outro.mp4");
+    video->play();
+    ASSERT_EQ(video->width(), kW);
+    video->setPictureSize(2 * kW, 3 * kH);
+    int64_t last = video->frame();
+    int newPictures = 0;
+    uint64_t serial = video->pictureSerial();
+    while (video->isPlaying() && tw.world.clock().frameCount < 100) {
+        tw.frames(1);
+        if (video->pictureSerial() == serial) continue;
+        serial = video->pictureSerial();
+        ++newPictures;
+        EXPECT_EQ(video->frame(), last + 1);
+        last = video->frame();
+        EXPECT_EQ(video->width(), 2 * kW);
+        EXPECT_EQ(video->height(), 3 * kH);
+        EXPECT_EQ(video->pixels().size(), size_t(2 * kW * 3 * kH * 4));
+    }
+    EXPECT_EQ(newPictures, kFrames - 1);
+    EXPECT_EQ(tw.log.count(LogLevel::Error), 0);
+}
+
 TEST_F(VideoPlayerTest, AStoppedGameClockHoldsThePicture) {
     video->url = streaming("outro.mp4");
     video->play();

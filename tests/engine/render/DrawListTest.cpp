@@ -12,6 +12,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/platform/Screen.h"
+#include "engine/render/CopyKernels.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/Light2D.h"
 #include "engine/render/LineRenderer.h"
@@ -311,6 +312,19 @@ TEST(PartialRedraw, BlendedFillsGiveSdlsPixelsForEveryValue) {
             ASSERT_EQ(firstDifference(part.surface.get(), whole.surface.get()), "")
                 << "colour " << int(colour.r) << "," << int(colour.g) << "," << int(colour.b) << " alpha " << a;
         }
+}
+
+// A video's pictures come as RGBA and are swizzled into their texture by
+// our own loop: the pixels SDL's conversion gives.
+TEST(PartialRedraw, PicturesSwizzledAsSdlConvertsThem) {
+    std::mt19937 g(3);
+    std::vector<uint32_t> rgba(4099), ours(rgba.size()), sdls(rgba.size());
+    for (uint32_t& v : rgba) v = g();
+    pixels::rgbaToArgbRow(rgba.data(), ours.data(), int(rgba.size()));
+    ASSERT_EQ(SDL_ConvertPixels(int(rgba.size()), 1, SDL_PIXELFORMAT_RGBA32, rgba.data(), int(rgba.size()) * 4,
+                                SDL_PIXELFORMAT_ARGB8888, sdls.data(), int(rgba.size()) * 4),
+              0);
+    EXPECT_EQ(ours, sdls);
 }
 
 TEST(PartialRedraw, SameFramesAsWholeRedraws) {
