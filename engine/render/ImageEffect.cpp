@@ -45,6 +45,8 @@ Taps twoTapTaps(int srcN, int dstN, float a) {
     Taps t;
     t.first.resize(size_t(dstN));
     t.count.resize(size_t(dstN));
+    t.index.reserve(size_t(dstN) * 4);
+    t.weight.reserve(size_t(dstN) * 4);
     const float scale = float(srcN) / float(dstN);
     for (int i = 0; i < dstN; ++i) {
         float acc[8] = {};
@@ -73,7 +75,9 @@ Taps twoTapTaps(int srcN, int dstN, float a) {
         int biggest = 0;
         const size_t base = t.weight.size();
         for (int j = 0; j < n; ++j) {
-            const uint32_t w = uint32_t(std::lround(acc[j] * 256));
+            // acc is never negative: rounding half up is lround's, at a
+            // fraction of its cost (these are made every frame).
+            const uint32_t w = uint32_t(double(acc[j]) * 256 + 0.5);
             t.index.push_back(idx[j]);
             t.weight.push_back(w);
             total += w;
@@ -84,6 +88,32 @@ Taps twoTapTaps(int srcN, int dstN, float a) {
         t.count[size_t(i)] = n;
     }
     return t;
+}
+
+// The taps along x and along y of the last few blits between two sizes:
+// an effect whose strengths stay asks for the same ones every frame. One
+// list a thread, as a test may draw two worlds from two threads.
+struct TapPair {
+    int srcW, dstW, srcH, dstH;
+    float a, b;
+    Taps x, y;
+};
+
+const TapPair& cachedTaps(int srcW, int dstW, float a, int srcH, int dstH, float b) {
+    constexpr size_t kKept = 8;
+    thread_local std::vector<TapPair> cache;
+    thread_local size_t next = 0;
+    for (const TapPair& e : cache)
+        if (e.srcW == srcW && e.dstW == dstW && e.srcH == srcH && e.dstH == dstH && e.a == a && e.b == b) return e;
+    TapPair e{srcW, dstW, srcH, dstH, a, b, twoTapTaps(srcW, dstW, a), twoTapTaps(srcH, dstH, b)};
+    if (cache.size() < kKept) {
+        cache.push_back(std::move(e));
+        return cache.back();
+    }
+    TapPair& slot = cache[next];
+    next = (next + 1) % kKept;
+    slot = std::move(e);
+    return slot;
 }
 
 // out[i] = sum of in[index] * weight over i's taps, `step` pixels between
@@ -348,8 +378,9 @@ void CpuImageBlitter::fourTap(ImageTarget srcT, ImageTarget dstT, const std::arr
     // Along y into a row of src's width, then along x, row by row. Between
     // pictures of one size the taps are the same for every pixel away from
     // the edges: there they are a short filter of fixed offsets.
-    const Taps tx = twoTapTaps(sw, dw, a);
-    const Taps ty = twoTapTaps(src->height, dst->height, b);
+    const TapPair& taps = cachedTaps(sw, dw, a, src->height, dst->height, b);
+    const Taps& tx = taps.x;
+    const Taps& ty = taps.y;
     int mid = dw / 2, lo = dw, hi = 0, n = 0;
     int offset[8] = {};
     uint32_t weight[8] = {};
@@ -394,6 +425,12 @@ void CpuImageBlitter::fourTap(ImageTarget srcT, ImageTarget dstT, const std::arr
         weight[j] = 0;
     }
     if (!fixed) lo = hi = dw;
+    // Each row of dst is a pass over a row of src for each of its taps
+    // along y, then the taps along x: a band needs fewer rows than a plain
+    // pass's to be worth handing out (a quarter-size blur is otherwise
+    // left to one thread).
+    int rowPasses = 1;
+    for (int y = 0; y < dst->height; ++y) rowPasses = std::max(rowPasses, ty.count[size_t(y)]);
     forEachRowBand(dst->height, [&](int y0, int y1) {
         std::vector<uint32_t> sums(static_cast<size_t>(sw) * 2), line(static_cast<size_t>(sw));
         uint32_t* rbs = sums.data();
@@ -413,7 +450,7 @@ void CpuImageBlitter::fourTap(ImageTarget srcT, ImageTarget dstT, const std::arr
                           weight[2], weight[3], out, lo, hi);
             for (int x = std::max(hi, lo); x < dw; ++x) out[x] = applyTaps(col, 1, tx, x);
         }
-    }, bandRowsFor(sw));
+    }, bandRowsFor(sw * (rowPasses + 4)));
 }
 
 void CpuImageBlitter::blendByMask(ImageTarget blurredT, ImageTarget sharpT, const Texture& maskTex,

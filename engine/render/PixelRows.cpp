@@ -100,7 +100,7 @@ private:
 };
 
 int& wanted() {
-    static int n = std::clamp(int(std::thread::hardware_concurrency()), 1, 4);
+    static int n = std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
     return n;
 }
 

@@ -22,7 +22,8 @@ inline int bandRowsFor(int width) { return std::max(8, (1 << 15) / std::max(widt
 
 // Threads that work a pass, the calling one included (1: no workers). Tests
 // set it to compare the pictures of one thread and of several; by default
-// it is the machine's cores, at most 4.
+// it is the machine's cores, at most 8: the passes over a whole picture
+// (the image effects above all) keep getting faster up to there.
 void setPixelThreads(int threads);
 int pixelThreads();
 

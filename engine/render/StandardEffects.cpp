@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "engine/render/PixelKernels.h"
 #include "engine/render/PixelRows.h"
@@ -70,10 +71,14 @@ void AberrationEffect::renderImage(ImageBlitter& blitter) {
     }
 
     // The blurred copy, kept for the pass over the picture (which comes
-    // after its target is given back).
+    // after its target is given back). A target that owns its pixels
+    // trades them for the copy's, of the same size, instead of being copied.
     if (blurOn) {
         if (soft_.width != soft->width || soft_.height != soft->height) soft_.allocate(soft->width, soft->height);
-        for (int r = 0; r < soft->height; ++r) std::memcpy(soft_.row(r), soft->row(r), size_t(soft->width) * 4);
+        if (!soft->store.empty() && soft->data == soft->store.data() && soft->stride == soft->width)
+            std::swap(soft_, *soft);
+        else
+            for (int r = 0; r < soft->height; ++r) std::memcpy(soft_.row(r), soft->row(r), size_t(soft->width) * 4);
     }
 
     // The picture itself is made over when the blitter goes over it next,
@@ -104,15 +109,18 @@ void AberrationEffect::fringeRows(Picture& pic, int sh, bool blurOn, const Image
     const size_t rowWords = size_t(w);
     if (bands > 1 && reach > 0) {
         ends_.resize(size_t(bands) * 2 * size_t(reach) * rowWords);
-        // A few rows a band: cheaper here than handed out to the workers.
-        for (int k = 0; k < bands; ++k) {
-            const int y0 = bandStart(k), y1 = bandStart(k + 1);
-            uint32_t* at = ends_.data() + size_t(k) * 2 * size_t(reach) * rowWords;
-            for (int i = 0; i < reach; ++i) {
-                std::memcpy(at + size_t(i) * rowWords, out->row(y0 + i), rowWords * 4);
-                std::memcpy(at + size_t(reach + i) * rowWords, out->row(y1 - reach + i), rowWords * 4);
+        // Shared out too: on one thread these few rows a band come from
+        // memory at a fraction of what the threads together read.
+        forEachRowBand(bands, [&](int k0, int k1) {
+            for (int k = k0; k < k1; ++k) {
+                const int y0 = bandStart(k), y1 = bandStart(k + 1);
+                uint32_t* at = ends_.data() + size_t(k) * 2 * size_t(reach) * rowWords;
+                for (int i = 0; i < reach; ++i) {
+                    std::memcpy(at + size_t(i) * rowWords, out->row(y0 + i), rowWords * 4);
+                    std::memcpy(at + size_t(reach + i) * rowWords, out->row(y1 - reach + i), rowWords * 4);
+                }
             }
-        }
+        }, 1);
     }
     forEachRowBand(bands, [&](int k0, int k1) {
         std::vector<uint32_t> ring(size_t(ringRows) * rowWords);
