@@ -317,7 +317,22 @@ VELMOR_PIXEL_KERNEL void aberrateMix(const uint32_t* VELMOR_RESTRICT r, const ui
 VELMOR_PIXEL_KERNEL void lerpByMaskMix(uint32_t* VELMOR_RESTRICT out, const uint32_t* VELMOR_RESTRICT b0,
                                        const uint32_t* VELMOR_RESTRICT b1, uint32_t fy,
                                        const uint8_t* VELMOR_RESTRICT mask, int first, int end) {
-    for (int x = first; x < end; ++x) {
+    int x = first;
+#if VELMOR_PIXEL_VECTORS
+    const U16x16 fyv = U16x16{} + uint16_t(fy), ify = U16x16{} + uint16_t(256 - fy);
+    for (; x + 8 <= end; x += 8) {
+        const uint8_t* mk = mask + x;
+        const U32x8 m = {mk[0], mk[1], mk[2], mk[3], mk[4], mk[5], mk[6], mk[7]};
+        const U32x8 wm = m + (m >> 7);
+        const U16x16 wb = both(wm), wa = both(256 - wm);
+        const U32x8 a = load<U32x8>(b0 + x), c = load<U32x8>(b1 + x), o = load<U32x8>(out + x);
+        const U16x16 qrb = mixLanes(rbLanes(a), rbLanes(c), ify, fyv), qag = mixLanes(agLanes(a), agLanes(c), ify, fyv);
+        const U16x16 orb = mixLanes(rbLanes(o), qrb, wa, wb);
+        const U16x16 oag = agLanes(o) * wa + qag * wb;
+        store(out + x, ((U32x8)orb & kLanes) | ((U32x8)oag & ~kLanes));
+    }
+#endif
+    for (; x < end; ++x) {
         const uint32_t m = mask[x];
         out[x] = lerp(out[x], lerp(b0[x], b1[x], fy), m + (m >> 7));
     }
