@@ -34,6 +34,16 @@ public:
         for (int i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
     }
 
+    // Wakes the workers without a pass: they look out for one a while.
+    void wake() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ++generation_;
+            posted_.store(generation_, std::memory_order_release);
+        }
+        wake_.notify_all();
+    }
+
     void run(int rows, int bands, const std::function<void(int, int)>& band) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -132,6 +142,15 @@ std::mutex& passMutex() {
 
 void setPixelThreads(int threads) { wanted() = std::clamp(threads, 1, 16); }
 int pixelThreads() { return wanted(); }
+
+void wakePixelThreads() {
+    const int threads = wanted();
+    if (threads <= 1) return;
+    std::lock_guard<std::mutex> lock(passMutex());
+    RowPool& p = pool();
+    if (p.threads() != threads) p.resize(threads - 1);
+    p.wake();
+}
 
 void forEachRowBand(int rows, const std::function<void(int first, int end)>& band, int minRows) {
     if (rows <= 0) return;
