@@ -195,12 +195,13 @@ void AberrationEffect::fringeRows(Picture& pic, int sh, bool blurOn, int bands, 
                 // inner loop reads its pixels in order.
                 for (const Span& sp : spans_) {
                     if (still && sp.still) continue;
+                    const int end = still ? sp.endStill : sp.endAll;
                     if (blurRow)
                         pixels::aberrateMix(red + sp.dr, green, blue + sp.db, u0, u1, fy, blurX_.data(), by,
-                                            vigX_.data(), vy, o, sp.first, sp.end);
+                                            vigX_.data(), vy, o, sp.first, end);
                     else
                         pixels::aberrate(red + sp.dr, green, blue + sp.db, nullptr, blurX_.data(), by, vigX_.data(),
-                                         vy, o, sp.first, sp.end);
+                                         vy, o, sp.first, end);
                 }
                 if ((y + 1) % 4 == 0 || y + 1 == y1) {
                     done(made, y + 1);
@@ -254,8 +255,22 @@ void AberrationEffect::buildTables(int w, int h, int softW, int softH) {
         while (end < w && colR[size_t(end)] - end == dr && colB[size_t(end)] - end == db &&
                (vigX_[size_t(end)] == 256 && blurX_[size_t(end)] == 0) == still)
             ++end;
-        spans_.push_back({x, end, dr, db, still});
+        spans_.push_back({x, end, dr, db, still, end, end});
         x = end;
+    }
+    // The kernels work eight pixels at a time, and the last few of a run
+    // one by one: a run goes on to a whole number of eights where the
+    // pixels past its end are made again, right, by the runs after it, and
+    // its offsets still read within the rows.
+    for (size_t i = 0; i < spans_.size(); ++i) {
+        Span& sp = spans_[i];
+        const int ext = sp.first + (sp.end - sp.first + 7) / 8 * 8;
+        if (ext == sp.end || ext > w - std::max({sp.dr, sp.db, 0})) continue;
+        bool all = true, some = true;
+        for (size_t j = i + 1; j < spans_.size() && spans_[j].first < ext; ++j) some = some && !spans_[j].still;
+        if (i + 1 == spans_.size()) all = some = false;
+        if (all) sp.endAll = ext;
+        if (some) sp.endStill = ext;
     }
     if (softW > 0) {
         const float bx = float(softW) / float(w);

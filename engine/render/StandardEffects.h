@@ -48,6 +48,9 @@ private:
     struct Span {
         int first, end, dr, db;
         bool still;
+        // Where the kernels may go on to, when every run is made and when
+        // the still ones are left.
+        int endAll, endStill;
     };
     std::vector<Span> spans_;
     std::vector<int> rowR_, rowB_;
