@@ -8,6 +8,44 @@
 
 namespace eng::pixels {
 
+// The kernels that mix by weights work eight pixels at a time in vectors of
+// the compiler's own (not intrinsics: they are built for any target), so
+// that the channels are multiplied in lanes of 16 bits: the compiler cannot
+// tell that the products fit, and would multiply in lanes of 32, at twice
+// the cost. Each gives exactly what its plain loop (kept for the last few
+// pixels of a row) gives.
+#if defined(__GNUC__)
+#define VELMOR_PIXEL_VECTORS 1
+using U32x8 = uint32_t __attribute__((vector_size(32)));
+using I32x8 = int32_t __attribute__((vector_size(32)));
+using U16x16 = uint16_t __attribute__((vector_size(32)));
+using I16x16 = int16_t __attribute__((vector_size(32)));
+
+// The helpers are inlined into each build of a kernel, so that the vectors
+// never cross a call (whose passing of them differs from one build to the
+// other).
+#pragma GCC diagnostic ignored "-Wpsabi"
+#define VELMOR_VECTOR_INLINE [[gnu::always_inline]] inline
+namespace {
+template <typename V, typename T>
+VELMOR_VECTOR_INLINE V load(const T* p) {
+    V v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+}
+template <typename V, typename T>
+VELMOR_VECTOR_INLINE void store(T* p, V v) {
+    __builtin_memcpy(p, &v, sizeof v);
+}
+// A weight of each pixel (0..256) in both its lanes of 16 bits.
+VELMOR_VECTOR_INLINE U16x16 both(U32x8 w) { return (U16x16)(w | (w << 16)); }
+VELMOR_VECTOR_INLINE U16x16 rbLanes(U32x8 p) { return (U16x16)(p & kLanes); }
+VELMOR_VECTOR_INLINE U16x16 agLanes(U32x8 p) { return (U16x16)((p >> 8) & kLanes); }
+// lerp's two halves, each lane the mixed channel (0..255).
+VELMOR_VECTOR_INLINE U16x16 mixLanes(U16x16 a, U16x16 b, U16x16 wa, U16x16 wb) { return (a * wa + b * wb) >> 8; }
+}  // namespace
+#endif
+
 // out = a and b mixed by w (0..256), n pixels.
 VELMOR_PIXEL_KERNEL void lerpRows(const uint32_t* VELMOR_RESTRICT a, const uint32_t* VELMOR_RESTRICT b, uint32_t w,
                      uint32_t* VELMOR_RESTRICT out, int n) {
@@ -214,7 +252,22 @@ VELMOR_PIXEL_KERNEL void grainFlat(uint32_t* VELMOR_RESTRICT px, const uint32_t*
     // channel in its low byte) and whose bit 9 says it is past 255; below
     // 256 neither is set. No multiplications, so every step is one simple
     // vector instruction.
-    for (int x = 0; x < n; ++x) {
+    int x = 0;
+#if VELMOR_PIXEL_VECTORS
+    // In vectors: each lane plus its offset, less 256, clamped to 0..255 in
+    // signed lanes of 16 bits.
+    for (; x + 8 <= n; x += 8) {
+        const U32x8 p = load<U32x8>(px + x);
+        const I16x16 d = (I16x16)load<U32x8>(offsets + x) - 256;
+        I16x16 v1 = (I16x16)(p & kLanes) + d, v2 = (I16x16)((p >> 8) & kLanes) + d;
+        v1 &= ~(v1 < 0);
+        v2 &= ~(v2 < 0);
+        v1 = (v1 & (v1 <= 255)) | (255 & (v1 > 255));
+        v2 = (v2 & (v2 <= 255)) | (255 & (v2 > 255));
+        store(px + x, (p & 0xFF000000u) | (U32x8)v1 | (((U32x8)v2 & 0xFFu) << 8));
+    }
+#endif
+    for (; x < n; ++x) {
         const uint32_t p = px[x], t = offsets[x];
         const uint32_t v1 = (p & kLanes) + t, v2 = ((p >> 8) & kLanes) + t;
         const uint32_t in1 = (v1 >> 8) & 0x00010001u, over1 = (v1 >> 9) & 0x00010001u;
@@ -230,7 +283,26 @@ VELMOR_PIXEL_KERNEL void aberrateMix(const uint32_t* VELMOR_RESTRICT r, const ui
                                      const uint32_t* VELMOR_RESTRICT u1, uint32_t fy, const int* VELMOR_RESTRICT bx,
                                      int by, const int* VELMOR_RESTRICT vx, int vy, uint32_t* VELMOR_RESTRICT out,
                                      int first, int end) {
-    for (int x = first; x < end; ++x) {
+    int x = first;
+#if VELMOR_PIXEL_VECTORS
+    const U16x16 fyv = U16x16{} + uint16_t(fy), ify = U16x16{} + uint16_t(256 - fy);
+    for (; x + 8 <= end; x += 8) {
+        I32x8 w0 = load<I32x8>(bx + x) + by, f0 = load<I32x8>(vx + x) + vy;
+        w0 = (w0 & (w0 < 256)) | (256 & ~(w0 < 256));
+        f0 = f0 & ~(f0 < 0);
+        const U32x8 w = (U32x8)w0, f = (U32x8)f0;
+        const U32x8 wu = (w * f) >> 8, wp = f - wu;
+        const U16x16 wu2 = both(wu), wp2 = both(wp);
+        const U32x8 p = (load<U32x8>(r + x) & 0x00FF0000u) | (load<U32x8>(g + x) & 0x0000FF00u) |
+                        (load<U32x8>(b + x) & 0x000000FFu);
+        const U32x8 a = load<U32x8>(u0 + x), c = load<U32x8>(u1 + x);
+        const U16x16 qrb = mixLanes(rbLanes(a), rbLanes(c), ify, fyv), qag = mixLanes(agLanes(a), agLanes(c), ify, fyv);
+        const U16x16 orb = mixLanes(rbLanes(p), qrb, wp2, wu2);
+        const U16x16 og = agLanes(p) * wp2 + qag * wu2;
+        store(out + x, 0xFF000000u | ((U32x8)orb & kLanes) | ((U32x8)og & 0x0000FF00u));
+    }
+#endif
+    for (; x < end; ++x) {
         const int w0 = bx[x] + by, f0 = vx[x] + vy;
         const uint32_t w = uint32_t(w0 < 256 ? w0 : 256), f = uint32_t(f0 > 0 ? f0 : 0);
         const uint32_t wu = (w * f) >> 8, wp = f - wu;
@@ -245,7 +317,22 @@ VELMOR_PIXEL_KERNEL void aberrateMix(const uint32_t* VELMOR_RESTRICT r, const ui
 VELMOR_PIXEL_KERNEL void lerpByMaskMix(uint32_t* VELMOR_RESTRICT out, const uint32_t* VELMOR_RESTRICT b0,
                                        const uint32_t* VELMOR_RESTRICT b1, uint32_t fy,
                                        const uint8_t* VELMOR_RESTRICT mask, int first, int end) {
-    for (int x = first; x < end; ++x) {
+    int x = first;
+#if VELMOR_PIXEL_VECTORS
+    const U16x16 fyv = U16x16{} + uint16_t(fy), ify = U16x16{} + uint16_t(256 - fy);
+    for (; x + 8 <= end; x += 8) {
+        const uint8_t* mk = mask + x;
+        const U32x8 m = {mk[0], mk[1], mk[2], mk[3], mk[4], mk[5], mk[6], mk[7]};
+        const U32x8 wm = m + (m >> 7);
+        const U16x16 wb = both(wm), wa = both(256 - wm);
+        const U32x8 a = load<U32x8>(b0 + x), c = load<U32x8>(b1 + x), o = load<U32x8>(out + x);
+        const U16x16 qrb = mixLanes(rbLanes(a), rbLanes(c), ify, fyv), qag = mixLanes(agLanes(a), agLanes(c), ify, fyv);
+        const U16x16 orb = mixLanes(rbLanes(o), qrb, wa, wb);
+        const U16x16 oag = agLanes(o) * wa + qag * wb;
+        store(out + x, ((U32x8)orb & kLanes) | ((U32x8)oag & ~kLanes));
+    }
+#endif
+    for (; x < end; ++x) {
         const uint32_t m = mask[x];
         out[x] = lerp(out[x], lerp(b0[x], b1[x], fy), m + (m >> 7));
     }

@@ -34,6 +34,16 @@ public:
         for (int i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
     }
 
+    // Wakes the workers without a pass: they look out for one a while.
+    void wake() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ++generation_;
+            posted_.store(generation_, std::memory_order_release);
+        }
+        wake_.notify_all();
+    }
+
     void run(int rows, int bands, const std::function<void(int, int)>& band) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -42,11 +52,18 @@ public:
             bands_ = bands;
             next_.store(0);
             left_ = bands;
+            over_.store(false, std::memory_order_relaxed);
             ++generation_;
             posted_.store(generation_, std::memory_order_release);
         }
         wake_.notify_all();
         take();
+        // The last bands are often a few microseconds from their end: the
+        // calling thread looks out for it a while before it sleeps, as being
+        // woken costs more than that on a busy machine.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+        while (!over_.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
         // The pass is over once every band is done and every worker that
         // joined it has left it: the next pass cannot meet a straggler.
         std::unique_lock<std::mutex> lock(mutex_);
@@ -61,7 +78,7 @@ private:
             const int first = int(int64_t(rows_) * b / bands_), end = int(int64_t(rows_) * (b + 1) / bands_);
             (*job_)(first, end);
             std::lock_guard<std::mutex> lock(mutex_);
-            --left_;
+            if (--left_ == 0 && active_ == 0) over_.store(true, std::memory_order_release);
         }
     }
 
@@ -84,7 +101,10 @@ private:
             }
             take();
             std::lock_guard<std::mutex> lock(mutex_);
-            if (--active_ == 0 && left_ == 0) done_.notify_one();
+            if (--active_ == 0 && left_ == 0) {
+                over_.store(true, std::memory_order_release);
+                done_.notify_one();
+            }
         }
     }
 
@@ -97,6 +117,8 @@ private:
     int rows_ = 0, bands_ = 0, left_ = 0, active_ = 0;
     std::atomic<int> next_{0};
     std::atomic<uint64_t> posted_{0};
+    // Set once the pass is over (see run).
+    std::atomic<bool> over_{false};
 };
 
 int& wanted() {
@@ -120,6 +142,15 @@ std::mutex& passMutex() {
 
 void setPixelThreads(int threads) { wanted() = std::clamp(threads, 1, 16); }
 int pixelThreads() { return wanted(); }
+
+void wakePixelThreads() {
+    const int threads = wanted();
+    if (threads <= 1) return;
+    std::lock_guard<std::mutex> lock(passMutex());
+    RowPool& p = pool();
+    if (p.threads() != threads) p.resize(threads - 1);
+    p.wake();
+}
 
 void forEachRowBand(int rows, const std::function<void(int first, int end)>& band, int minRows) {
     if (rows <= 0) return;

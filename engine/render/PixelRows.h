@@ -15,6 +15,11 @@ namespace eng {
 // the calling thread.
 void forEachRowBand(int rows, const std::function<void(int first, int end)>& band, int minRows = 8);
 
+// Passes are on their way (a frame's image effects): the workers, which
+// sleep between frames, are woken now, so that they are about when the
+// first pass comes.
+void wakePixelThreads();
+
 // The least rows a band of a pass over rows `width` pixels long: bands of
 // a few tens of thousands of pixels, since a smaller one (a few tiles drawn
 // again, a quarter-size picture) costs more to hand out than it saves.

@@ -14,6 +14,7 @@
 #include "engine/render/DrawList.h"
 #include "engine/render/Light2D.h"
 #include "engine/render/LightMap.h"
+#include "engine/render/PixelRows.h"
 #include "engine/render/ScreenOverlay.h"
 #include "engine/render/SortingLayers.h"
 #include "engine/scene/GameObject.h"
@@ -225,6 +226,7 @@ void RenderSystem::postProcess(Camera& cam, const SDL_Rect& clip) {
         if (e->isActiveAndEnabled() && e->changesPicture()) effects_.push_back(e);
     if (effects_.empty()) return;
 
+    wakePixelThreads();
     SDL_Renderer* r = backend_->renderer();
     // The effects read what the camera drew: the frame is drawn as it goes
     // from here on, and the next one whole.

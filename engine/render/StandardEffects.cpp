@@ -41,11 +41,36 @@ void AberrationEffect::renderImage(ImageBlitter& blitter) {
     const ImageTarget src = blitter.source();
     const int w = src.width, h = src.height;
 
-    // The blurred copy: a quarter of each side, smoothed once by the
-    // down-sampling and once more at blurDistance.
+    // Every term is a sum of one of x and one of y, so tables per column
+    // and per row hold them, made again only when the size or a strength
+    // changes. The blurred copy is a quarter of each side.
+    const int softW = blurOn ? std::max(w / 4, 1) : 0, softH = blurOn ? std::max(h / 4, 1) : 0;
+    const float key[6] = {intensity, chroma, axial, std::clamp(blur, 0.0f, 1.0f), float(softW), float(softH)};
+    if (w != tableW_ || h != tableH_ || std::memcmp(key, tableKey_, sizeof key) != 0) {
+        tableW_ = w;
+        tableH_ = h;
+        std::memcpy(tableKey_, key, sizeof key);
+        buildTables(w, h, softW, softH);
+    }
+    const int bands = bandCount(h);
+    endsCopied_ = false;
+
+    // The blurred copy, smoothed once by the down-sampling and once more at
+    // blurDistance. The down-sampling reads every row of the picture as the
+    // fringes will find it: the rows at the ends of the fringes' bands are
+    // copied on the way, while they are in the cache.
     ImageTarget small, blurred;
     if (blurOn) {
-        small = blitter.acquire(w / 4, h / 4);
+        small = blitter.acquire(softW, softH);
+        if (bands > 1 && maxShift_ > 0) {
+            prepareEnds(w, h, bands);
+            blitter.changeRows([this](uint32_t* row, int y) {
+                const int head = endHead_[size_t(y)], tail = endTail_[size_t(y)];
+                if (head >= 0) std::memcpy(ends_.data() + size_t(head) * size_t(tableW_), row, size_t(tableW_) * 4);
+                if (tail >= 0) std::memcpy(ends_.data() + size_t(tail) * size_t(tableW_), row, size_t(tableW_) * 4);
+            });
+            endsCopied_ = true;
+        }
         blitter.fourTap(src, small, {Vec2{-1, -1}, Vec2{-1, 1}, Vec2{1, 1}, Vec2{1, -1}});
         blurred = blitter.acquire(w / 4, h / 4);
         const float o = blurDistance;
@@ -53,21 +78,9 @@ void AberrationEffect::renderImage(ImageBlitter& blitter) {
         blitter.release(small);
     }
     Picture* soft = blurOn ? blitter.pixels(blurred) : nullptr;
-    if (blurOn && !soft) {
+    if (blurOn && (!soft || soft->width != softW || soft->height != softH)) {
         if (blurOn) blitter.release(blurred);
         return;
-    }
-
-    // Every term is a sum of one of x and one of y, so tables per column
-    // and per row hold them, made again only when the size or a strength
-    // changes.
-    const float key[6] = {intensity, chroma, axial, std::clamp(blur, 0.0f, 1.0f), float(blurOn ? soft->width : 0),
-                          float(blurOn ? soft->height : 0)};
-    if (w != tableW_ || h != tableH_ || std::memcmp(key, tableKey_, sizeof key) != 0) {
-        tableW_ = w;
-        tableH_ = h;
-        std::memcpy(tableKey_, key, sizeof key);
-        buildTables(w, h, blurOn ? soft->width : 0, blurOn ? soft->height : 0);
     }
 
     // The blurred copy, kept for the pass over the picture (which comes
@@ -85,29 +98,46 @@ void AberrationEffect::renderImage(ImageBlitter& blitter) {
     // with the changes that follow (the grain) and whatever reads it then.
     const int sh = blurOn ? soft->height : 0;
     if (blurOn) blitter.release(blurred);
-    blitter.streamRows([this, w, h, sh, blurOn](Picture& pic, const ImageBlitter::RowsDone& done) {
+    blitter.streamRows([this, w, h, sh, blurOn, bands](Picture& pic, const ImageBlitter::RowsDone& done) {
         if (pic.width != w || pic.height != h) return;
-        fringeRows(pic, sh, blurOn, done);
+        fringeRows(pic, sh, blurOn, bands, done);
     });
 }
 
-void AberrationEffect::fringeRows(Picture& pic, int sh, bool blurOn, const ImageBlitter::RowsDone& done) {
+int AberrationEffect::bandCount(int h) const {
+    // Several bands a thread, so that a thread the system keeps waiting
+    // holds up only a little of the pass.
+    const int threads = pixelThreads();
+    return threads > 1 ? std::clamp(h / std::max(48, 4 * maxShift_ + 4), 1, 4 * threads) : 1;
+}
+
+void AberrationEffect::prepareEnds(int w, int h, int bands) {
+    const int reach = maxShift_;
+    ends_.resize(size_t(bands) * 2 * size_t(reach) * size_t(w));
+    endHead_.assign(size_t(h), -1);
+    endTail_.assign(size_t(h), -1);
+    for (int k = 0; k < bands; ++k) {
+        const int y0 = bandStart(k, bands, h), y1 = bandStart(k + 1, bands, h);
+        for (int i = 0; i < reach; ++i) {
+            endHead_[size_t(y0 + i)] = k * 2 * reach + i;
+            endTail_[size_t(y1 - reach + i)] = k * 2 * reach + reach + i;
+        }
+    }
+}
+
+void AberrationEffect::fringeRows(Picture& pic, int sh, bool blurOn, int bands, const ImageBlitter::RowsDone& done) {
     Picture* out = &pic;
     const int w = pic.width, h = pic.height;
     // The fringes read the picture as it was, up to maxShift_ rows either
     // side: a band of rows keeps the rows it has not changed yet in a ring,
     // and the few rows at its ends that its neighbours read are copied
-    // before any band starts.
+    // before any band starts (by the down-sampling, when there is one).
     const int reach = maxShift_, ringRows = 2 * maxShift_ + 1;
-    const int threads = pixelThreads();
-    // Several bands a thread, so that a thread the system keeps waiting
-    // holds up only a little of the pass.
-    const int bands = threads > 1 ? std::clamp(h / std::max(48, 4 * reach + 4), 1, 4 * threads) : 1;
-    // Bands start at multiples of 4 rows, so that the rows handed on as
-    // done come in whole fours (see ImageBlitter::RowsDone).
-    const auto bandStart = [&](int k) { return k >= bands ? h : int(int64_t(h / 4) * k / bands) * 4; };
+    const auto bandStart = [&](int k) { return AberrationEffect::bandStart(k, bands, h); };
     const size_t rowWords = size_t(w);
-    if (bands > 1 && reach > 0) {
+    const bool copied = endsCopied_;
+    endsCopied_ = false;
+    if (bands > 1 && reach > 0 && !copied) {
         ends_.resize(size_t(bands) * 2 * size_t(reach) * rowWords);
         // Shared out too: on one thread these few rows a band come from
         // memory at a fraction of what the threads together read.
@@ -165,12 +195,13 @@ void AberrationEffect::fringeRows(Picture& pic, int sh, bool blurOn, const Image
                 // inner loop reads its pixels in order.
                 for (const Span& sp : spans_) {
                     if (still && sp.still) continue;
+                    const int end = still ? sp.endStill : sp.endAll;
                     if (blurRow)
                         pixels::aberrateMix(red + sp.dr, green, blue + sp.db, u0, u1, fy, blurX_.data(), by,
-                                            vigX_.data(), vy, o, sp.first, sp.end);
+                                            vigX_.data(), vy, o, sp.first, end);
                     else
                         pixels::aberrate(red + sp.dr, green, blue + sp.db, nullptr, blurX_.data(), by, vigX_.data(),
-                                         vy, o, sp.first, sp.end);
+                                         vy, o, sp.first, end);
                 }
                 if ((y + 1) % 4 == 0 || y + 1 == y1) {
                     done(made, y + 1);
@@ -224,8 +255,22 @@ void AberrationEffect::buildTables(int w, int h, int softW, int softH) {
         while (end < w && colR[size_t(end)] - end == dr && colB[size_t(end)] - end == db &&
                (vigX_[size_t(end)] == 256 && blurX_[size_t(end)] == 0) == still)
             ++end;
-        spans_.push_back({x, end, dr, db, still});
+        spans_.push_back({x, end, dr, db, still, end, end});
         x = end;
+    }
+    // The kernels work eight pixels at a time, and the last few of a run
+    // one by one: a run goes on to a whole number of eights where the
+    // pixels past its end are made again, right, by the runs after it, and
+    // its offsets still read within the rows.
+    for (size_t i = 0; i < spans_.size(); ++i) {
+        Span& sp = spans_[i];
+        const int ext = sp.first + (sp.end - sp.first + 7) / 8 * 8;
+        if (ext == sp.end || ext > w - std::max({sp.dr, sp.db, 0})) continue;
+        bool all = true, some = true;
+        for (size_t j = i + 1; j < spans_.size() && spans_[j].first < ext; ++j) some = some && !spans_[j].still;
+        if (i + 1 == spans_.size()) all = some = false;
+        if (all) sp.endAll = ext;
+        if (some) sp.endStill = ext;
     }
     if (softW > 0) {
         const float bx = float(softW) / float(w);

@@ -33,7 +33,14 @@ private:
     void buildTables(int w, int h, int softW, int softH);
     // The fringes, blur and darkening over the picture (sh: the blurred
     // copy's rows, 0 without one), handing on the rows as they are done.
-    void fringeRows(Picture& pic, int sh, bool blurOn, const ImageBlitter::RowsDone& done);
+    void fringeRows(Picture& pic, int sh, bool blurOn, int bands, const ImageBlitter::RowsDone& done);
+    // The bands of rows the fringes are made in, and where each starts:
+    // at multiples of 4 rows, so that the rows handed on as done come in
+    // whole fours (see ImageBlitter::RowsDone).
+    int bandCount(int h) const;
+    static int bandStart(int k, int bands, int h) { return k >= bands ? h : int(int64_t(h / 4) * k / bands) * 4; }
+    // Where each row goes among the end rows (-1: not one of them).
+    void prepareEnds(int w, int h, int bands);
 
     // Tables for a size and strengths (see renderImage).
     int tableW_ = 0, tableH_ = 0;
@@ -41,6 +48,9 @@ private:
     struct Span {
         int first, end, dr, db;
         bool still;
+        // Where the kernels may go on to, when every run is made and when
+        // the still ones are left.
+        int endAll, endStill;
     };
     std::vector<Span> spans_;
     std::vector<int> rowR_, rowB_;
@@ -54,6 +64,9 @@ private:
     // pass, as they were.
     Picture soft_;
     std::vector<uint32_t> ends_;
+    std::vector<int> endHead_, endTail_;
+    // Whether this frame's end rows were copied by the down-sampling.
+    bool endsCopied_ = false;
 };
 
 class GrainEffect : public ImageEffect {

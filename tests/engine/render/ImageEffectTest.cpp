@@ -263,6 +263,46 @@ TEST(StandardEffects, TheGrainOfOneAmplitudeMatchesTheGeneralGrain) {
     }
 }
 
+// The kernels that mix two rows of the blurred picture on the way give what
+// the plain kernels give on the row mixed first: on random pixels, over
+// spans that start and end anywhere (so that the long stretches and the odd
+// pixels at their ends are both worked), at every kind of weight (none,
+// some, all, past all).
+TEST(StandardEffects, MixingOnTheWayGivesWhatMixingFirstGives) {
+    std::mt19937 rng(11);
+    const int n = 77;
+    auto row = [&] {
+        std::vector<uint32_t> v(static_cast<size_t>(n));
+        for (auto& p : v) p = rng();
+        return v;
+    };
+    const auto r = row(), g = row(), b = row(), u0 = row(), u1 = row(), picture = row();
+    std::vector<int> bx(static_cast<size_t>(n)), vx(static_cast<size_t>(n));
+    std::vector<uint8_t> mask(static_cast<size_t>(n));
+    for (int x = 0; x < n; ++x) {
+        bx[size_t(x)] = int(rng() % 300);
+        vx[size_t(x)] = 256 - int(rng() % 300);
+        mask[size_t(x)] = x % 5 == 0 ? 0 : x % 7 == 0 ? 255 : uint8_t(rng());
+    }
+    for (uint32_t fy : {0u, 37u, 128u, 256u})
+        for (int by : {0, 90, 256})
+            for (int vy : {0, -60, -256})
+                for (auto [first, end] : {std::pair{0, n}, std::pair{3, 12}, std::pair{5, 6}, std::pair{9, 70}}) {
+                    std::vector<uint32_t> mixed(static_cast<size_t>(n));
+                    for (int x = 0; x < n; ++x) mixed[size_t(x)] = pixels::lerp(u0[size_t(x)], u1[size_t(x)], fy);
+                    std::vector<uint32_t> want = picture, got = picture;
+                    pixels::aberrate(r.data(), g.data(), b.data(), mixed.data(), bx.data(), by, vx.data(), vy,
+                                     want.data(), first, end);
+                    pixels::aberrateMix(r.data(), g.data(), b.data(), u0.data(), u1.data(), fy, bx.data(), by,
+                                        vx.data(), vy, got.data(), first, end);
+                    EXPECT_EQ(got, want) << "aberration, fy " << fy << " by " << by << " vy " << vy << " from " << first;
+                    want = got = picture;
+                    pixels::lerpByMask(want.data(), mixed.data(), mask.data(), first, end);
+                    pixels::lerpByMaskMix(got.data(), u0.data(), u1.data(), fy, mask.data(), first, end);
+                    EXPECT_EQ(got, want) << "mask, fy " << fy << " from " << first;
+                }
+}
+
 // Effects set to nothing hand out no picture: the frame is drawn as if they
 // were not there, so a still frame draws nothing again.
 TEST(StandardEffects, EffectsAtNothingLeaveThePartialRedrawAtWork) {
