@@ -16,10 +16,19 @@ uint64_t mix(uint64_t h, uint64_t v) {
     h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
     return h * 0xff51afd7ed558ccdull;
 }
+uint64_t bits(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    return u;
+}
 
 uint16_t factor(float light) {
     const float f = light * LightMap::kOne + 0.5f;
     return uint16_t(f <= 0 ? 0 : f >= LightMap::kMost ? LightMap::kMost : int(f));
+}
+
+bool overlap(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
 
 // Where a pixel falls between two texels of the stretch: by texels of 4, 2
@@ -93,10 +102,6 @@ void LightMap::build(const SDL_Rect& clip, Vec3 global, const std::vector<Spot>&
     if (spots_.empty()) return;
     planes_.resize(3 * n);
     for (int c = 0; c < 3; ++c) std::fill(planes_.begin() + long(c * n), planes_.begin() + long((c + 1) * n), globalF_[c]);
-    // A new layout: every block is new.
-    blockCols_ = (cols_ + kBlock - 1) / kBlock;
-    versions_.resize(size_t(blockCols_) * size_t((rows_ + kBlock - 1) / kBlock));
-    for (uint64_t& v : versions_) v = nextVersion_++;
 
     // Each spot's falloff over the texels whose centres it reaches, kept
     // while it holds still (a flicker only scales it).
@@ -175,17 +180,12 @@ void LightMap::sum(const Box& box) {
     uint16_t* pr = planes_.data();
     uint16_t* pg = pr + n;
     uint16_t* pb = pg + n;
-    const uint64_t version = nextVersion_++;
     for (int j = box.j0; j < box.j1; ++j)
         for (int i = box.i0; i < box.i1; ++i) {
             const size_t at = size_t(j - box.j0) * size_t(bw) + size_t(i - box.i0), t = size_t(j) * size_t(cols_) + size_t(i);
-            const uint16_t r = factor(std::min(g.x + sr[at], m)), gr = factor(std::min(g.y + sg[at], m)),
-                           bl = factor(std::min(g.z + sb[at], m));
-            if (r == pr[t] && gr == pg[t] && bl == pb[t]) continue;
-            pr[t] = r;
-            pg[t] = gr;
-            pb[t] = bl;
-            touch(i, j, version);
+            pr[t] = factor(std::min(g.x + sr[at], m));
+            pg[t] = factor(std::min(g.y + sg[at], m));
+            pb[t] = factor(std::min(g.z + sb[at], m));
         }
     // The stretched rows that take these texels: texel t of a row takes
     // stored texels t to t + 2.
@@ -203,17 +203,14 @@ uint64_t LightMap::tileKey(const SDL_Rect& tile) const {
     // The texels' size changes the light wherever a spot reaches (a small
     // light elsewhere makes them finer).
     h = mix(h, uint64_t(globalF_[0]) << 32 | uint64_t(globalF_[1]) << 16 | globalF_[2] | uint64_t(cell_) << 48);
-    SDL_Rect lit;
-    if (spots_.empty() || !SDL_IntersectRect(&tile, &lit_, &lit)) return h;
-    h = mix(h, uint64_t(uint16_t(lit.x)) << 48 | uint64_t(uint16_t(lit.y)) << 32 | uint64_t(uint16_t(lit.w)) << 16 |
-                   uint16_t(lit.h));
-    // A pixel's light comes from stored texels k to k + 2 of its texel k,
-    // each way.
-    const auto first = [&](int v, int origin, int last) { return std::clamp((v - origin) / cell_, 0, last); };
-    const int i0 = first(lit.x, clip_.x, cols_ - 1), i1 = std::min(first(lit.x + lit.w - 1, clip_.x, cols_ - 1) + 2, cols_ - 1);
-    const int j0 = first(lit.y, clip_.y, rows_ - 1), j1 = std::min(first(lit.y + lit.h - 1, clip_.y, rows_ - 1) + 2, rows_ - 1);
-    for (int bj = j0 / kBlock; bj <= j1 / kBlock; ++bj)
-        for (int bi = i0 / kBlock; bi <= i1 / kBlock; ++bi) h = mix(h, versions_[size_t(bj) * size_t(blockCols_) + size_t(bi)]);
+    for (size_t k = 0; k < spots_.size(); ++k) {
+        if (!overlap(reach_[k], tile)) continue;
+        const Spot& s = spots_[k];
+        h = mix(h, bits(s.x) << 32 | bits(s.y));
+        h = mix(h, bits(s.rx) << 32 | bits(s.ry));
+        h = mix(h, bits(s.colour.x) << 32 | bits(s.colour.y));
+        h = mix(h, bits(s.colour.z));
+    }
     return h;
 }
 

@@ -84,15 +84,6 @@ private:
     struct Span {
         int lo, hi;
     };
-    // The texels in blocks of kBlock x kBlock, each with a version that
-    // changes whenever one of its texels takes another value: a tile's key
-    // is the versions of the blocks its pixels take their light from, so a
-    // flicker too faint to change a texel leaves the tiles there alone.
-    static constexpr int kBlock = 8;
-    void touch(int i, int j, uint64_t version) { versions_[size_t(j / kBlock) * size_t(blockCols_) + size_t(i / kBlock)] = version; }
-    std::vector<uint64_t> versions_;
-    int blockCols_ = 0;
-    uint64_t nextVersion_ = 1;
     mutable std::vector<uint16_t> wide_;
     mutable std::vector<Span> stale_;
     mutable std::vector<int> missing_;

@@ -232,11 +232,6 @@ TEST(Lights, AFlickeringLightLightsAsAFreshMapAndTheKeysFollowIt) {
     kept.build(clip, global, spots);
     EXPECT_EQ(kept.tileKey(away), awayKey);
     EXPECT_NE(kept.tileKey(middle), middleKey);
-    // One too faint to change a texel changes no key.
-    const uint64_t before = kept.tileKey(middle);
-    spots[2].colour.x += 1e-5f;
-    kept.build(clip, global, spots);
-    EXPECT_EQ(kept.tileKey(middle), before);
     // A small spot far away makes the texels finer, which changes the light
     // everywhere the others reach.
     const uint64_t finer = kept.tileKey(middle);
