@@ -350,10 +350,8 @@ bool DrawList::copyDirect(const Cmd& c, const SDL_Rect* clip) {
 }
 
 bool DrawList::fillDirect(const Cmd& c, const SDL_Rect* clip) {
-    if (!pixels_ || pixels_->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(pixels_) || !pixels_->pixels)
-        return false;
     // SDL fills in other modes fast enough, or seldom.
-    if (c.blend != SDL_BLENDMODE_BLEND) return false;
+    if (c.blend != SDL_BLENDMODE_BLEND || !directPixels()) return false;
     // Far outside the output, or less than a pixel wide: SDL's.
     if (!(std::fabs(c.dst.x) < 1.0e6f && std::fabs(c.dst.y) < 1.0e6f && c.dst.w >= 1 && c.dst.w < 1.0e6f &&
           c.dst.h >= 1 && c.dst.h < 1.0e6f))

@@ -384,24 +384,17 @@ void TextureCache::purge() {
             ++it;
         }
     }
-    for (auto it = scaled_.begin(); it != scaled_.end();) {
-        if (!it->second.used || it->second.owner.expired()) {
-            release(it->second);
-            it = scaled_.erase(it);
-        } else {
-            it->second.used = false;
-            ++it;
+    // Scaled and mirrored copies last while they are drawn every frame.
+    for (std::map<ScaledKey, Scaled>* copies : {&scaled_, &mirrored_})
+        for (auto it = copies->begin(); it != copies->end();) {
+            if (!it->second.used || it->second.owner.expired()) {
+                release(it->second);
+                it = copies->erase(it);
+            } else {
+                it->second.used = false;
+                ++it;
+            }
         }
-    }
-    for (auto it = mirrored_.begin(); it != mirrored_.end();) {
-        if (!it->second.used || it->second.owner.expired()) {
-            release(it->second);
-            it = mirrored_.erase(it);
-        } else {
-            it->second.used = false;
-            ++it;
-        }
-    }
     for (auto it = turned_.begin(); it != turned_.end();) {
         Scaled& c = it->second;
         c.idle = c.used ? 0 : c.idle + 1;
