@@ -270,7 +270,7 @@ int DrawList::pixels(PixelPass* pass, const SDL_Rect& rect) {
             if (!intersect(area, clip, area)) return 0;
         }
         SDL_RenderFlush(sdl_);
-        if (area.w > 0 && area.h > 0) pass->run(area);
+        if (area.w > 0 && area.h > 0) pass->run(&area, 1, nullptr, 0);
         return 0;
     }
     // Only the pass says what it does: the renderer's colour and blend
@@ -380,7 +380,7 @@ int DrawList::run(const Cmd& c, const SDL_Rect* area) {
         SDL_Rect part = c.bounds;
         if (area && !intersect(part, *area, part)) return 0;
         SDL_RenderFlush(sdl_);
-        c.pass->run(part);
+        c.pass->run(&part, 1, nullptr, 0);
         return 0;
     }
     if (area) {
@@ -534,10 +534,26 @@ void DrawList::replayOver(size_t first, size_t last, const std::vector<uint8_t>&
             if (mask[size_t(ty) * size_t(cols_) + size_t(tx)]) run(c, nullptr);
             continue;
         }
+        if (c.kind == Kind::Pixels) {
+            runPass(c, rects, false);
+            continue;
+        }
         SDL_Rect part;
         for (const SDL_Rect& rc : rects)
             if (intersect(rc, c.bounds, part)) run(c, &rc);
     }
+}
+
+void DrawList::runPass(const Cmd& c, const std::vector<SDL_Rect>& rects, bool fromKept) {
+    // All of its parts at once: one pass over the threads, not one a
+    // rectangle.
+    parts_.clear();
+    SDL_Rect part;
+    for (const SDL_Rect& rc : rects)
+        if (intersect(rc, c.bounds, part)) parts_.push_back(part);
+    if (parts_.empty()) return;
+    SDL_RenderFlush(sdl_);
+    c.pass->run(parts_.data(), parts_.size(), fromKept ? under_.data() : nullptr, width_);
 }
 
 void DrawList::copyRects(const std::vector<SDL_Rect>& rects, bool toKept) {
@@ -607,6 +623,21 @@ int DrawList::drawOverKept(size_t from, size_t split) {
         lastKept_ += restore_[i];
     }
     rectsOf(restore_, rects_);
+    const Cmd& at = cmds_[split];
+    const bool within = std::all_of(rects_.begin(), rects_.end(), [&](const SDL_Rect& rc) {
+        return rc.x >= at.bounds.x && rc.y >= at.bounds.y && rc.x + rc.w <= at.bounds.x + at.bounds.w &&
+               rc.y + rc.h <= at.bounds.y + at.bounds.h;
+    });
+    if (at.kind == Kind::Pixels && within) {
+        // A pixel pass at the split works on the kept pixels where it puts
+        // them back: one pass over them, not a copy and then the pass.
+        runPass(at, rects_, true);
+        rectsOf(below_, rects_);
+        runPass(at, rects_, false);
+        rectsOf(dirty_, rects_);
+        replayOver(split + 1, cmds_.size(), dirty_, rects_);
+        return int(std::count(dirty_.begin(), dirty_.end(), 1));
+    }
     copyRects(rects_, false);
     // Then the split and what follows.
     rectsOf(dirty_, rects_);

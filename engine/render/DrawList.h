@@ -51,9 +51,12 @@ public:
     virtual ~PixelPass() = default;
     // What the pass does to the pixels of `tile` (output pixels).
     virtual uint64_t tileKey(const SDL_Rect& tile) const = 0;
-    // Changes the pixels of `area` (within the rectangle it was recorded
-    // with).
-    virtual void run(const SDL_Rect& area) = 0;
+    // Changes the pixels of `areas` (`count` of them, apart, each within
+    // the rectangle it was recorded with), in one go. With `from`, the
+    // pixels it works on are those of `from` at the same places (a picture
+    // laid out as the output, `fromStride` pixels a row), as if they were
+    // copied in first.
+    virtual void run(const SDL_Rect* areas, size_t count, const uint32_t* from, int fromStride) = 0;
 };
 
 class DrawList {
@@ -158,6 +161,9 @@ private:
     // Draws calls [first, last) over the tiles of `mask` (`rects`): each
     // one clipped to each rectangle, or whole when it cannot be clipped.
     void replayOver(size_t first, size_t last, const std::vector<uint8_t>& mask, const std::vector<SDL_Rect>& rects);
+    // Runs the pixel pass `c` over its part of each of `rects`, on the
+    // pixels of the kept picture with `fromKept`.
+    void runPass(const Cmd& c, const std::vector<SDL_Rect>& rects, bool fromKept);
     // Copies `rects` of the output into the kept picture, or back.
     void copyRects(const std::vector<SDL_Rect>& rects, bool toKept);
     // Whether the picture under the split is kept this frame.
@@ -180,7 +186,7 @@ private:
     std::vector<int> indices_;
     std::vector<uint64_t> tiles_, lastTiles_;
     std::vector<uint8_t> dirty_;
-    std::vector<SDL_Rect> rects_;
+    std::vector<SDL_Rect> rects_, parts_;
     // The pixels under the frame's split, the last pass over a large part
     // of the output that works on the pixels under it (a fade, the light):
     // when only what lies over it changes, the tiles are put back from them

@@ -100,8 +100,9 @@ void LightMap::build(const SDL_Rect& clip, Vec3 global, const std::vector<Spot>&
     const size_t n = size_t(cols_) * size_t(rows_);
     // The global light alone needs no map.
     if (spots_.empty()) return;
-    planes_.resize(3 * n);
-    for (int c = 0; c < 3; ++c) std::fill(planes_.begin() + long(c * n), planes_.begin() + long((c + 1) * n), globalF_[c]);
+    planes_.resize(2 * n);
+    std::fill(planes_.begin(), planes_.begin() + long(n), pixels::factorLanes(globalF_[2], globalF_[0]));
+    std::fill(planes_.begin() + long(n), planes_.end(), pixels::factorLanes(globalF_[1], kOne));
 
     // Each spot's falloff over the texels whose centres it reaches, kept
     // while it holds still (a flicker only scales it).
@@ -162,31 +163,18 @@ void LightMap::sum(const Box& box) {
         const float* shape = shapes_[k].data();
         const size_t sw = size_t(b.i1 - b.i0);
         for (int j = j0; j < j1; ++j) {
-            const float* f = shape + size_t(j - b.j0) * sw + size_t(i0 - b.i0);
             const size_t row = size_t(j - box.j0) * size_t(bw) + size_t(i0 - box.i0);
-            float* r = sr + row;
-            float* gr = sg + row;
-            float* bl = sb + row;
-            for (int i = 0; i < i1 - i0; ++i) {
-                r[i] += s.colour.x * f[i];
-                gr[i] += s.colour.y * f[i];
-                bl[i] += s.colour.z * f[i];
-            }
+            pixels::addLight(sr + row, sg + row, sb + row, shape + size_t(j - b.j0) * sw + size_t(i0 - b.i0),
+                             s.colour.x, s.colour.y, s.colour.z, i1 - i0);
         }
     }
     const float m = Light2D::kMaxLight;
     const Vec3 g{std::min(global_.x, m), std::min(global_.y, m), std::min(global_.z, m)};
     const size_t n = size_t(cols_) * size_t(rows_);
-    uint16_t* pr = planes_.data();
-    uint16_t* pg = pr + n;
-    uint16_t* pb = pg + n;
-    for (int j = box.j0; j < box.j1; ++j)
-        for (int i = box.i0; i < box.i1; ++i) {
-            const size_t at = size_t(j - box.j0) * size_t(bw) + size_t(i - box.i0), t = size_t(j) * size_t(cols_) + size_t(i);
-            pr[t] = factor(std::min(g.x + sr[at], m));
-            pg[t] = factor(std::min(g.y + sg[at], m));
-            pb[t] = factor(std::min(g.z + sb[at], m));
-        }
+    for (int j = box.j0; j < box.j1; ++j) {
+        const size_t at = size_t(j - box.j0) * size_t(bw), t = size_t(j) * size_t(cols_) + size_t(box.i0);
+        pixels::lightFactors(sr + at, sg + at, sb + at, g.x, g.y, g.z, m, planes_.data() + t, planes_.data() + n + t, bw);
+    }
     // The stretched rows that take these texels: texel t of a row takes
     // stored texels t to t + 2.
     const int t0 = std::max(0, box.i0 - 2), t1 = std::min(cols_ - 2, box.i1);
@@ -215,80 +203,101 @@ uint64_t LightMap::tileKey(const SDL_Rect& tile) const {
 }
 
 void LightMap::light(uint32_t* pixels, int stride, const SDL_Rect& area) const {
-    if (area.w <= 0 || area.h <= 0) return;
+    light(pixels, stride, &area, 1, nullptr, 0);
+}
+
+void LightMap::light(uint32_t* pixels, int stride, const SDL_Rect* areas, size_t count, const uint32_t* from,
+                     int fromStride) const {
+    // Every row of every area is one job of a single pass over the threads.
     const bool keeps = globalF_[0] == kOne && globalF_[1] == kOne && globalF_[2] == kOne;
-    SDL_Rect lit{};
-    if (spots_.empty() || !SDL_IntersectRect(&area, &lit_, &lit)) {
-        // Where no spot reaches, the global light alone (nothing, when it
-        // keeps the pixels as they are).
-        if (keeps) return;
-        forEachRowBand(area.h, [&](int y0, int y1) {
-            for (int y = y0; y < y1; ++y)
-                pixels::scaleFlat(pixels + size_t(area.y + y) * size_t(stride) + area.x, globalF_[0], globalF_[1],
-                                  globalF_[2], area.w);
-        }, bandRowsFor(area.w));
-        return;
-    }
-    if (lit.x != area.x || lit.y != area.y || lit.w != area.w || lit.h != area.h) {
-        // The part the spots reach, and around it the rest.
-        light(pixels, stride, lit);
-        const SDL_Rect rest[4] = {{area.x, area.y, area.w, lit.y - area.y},
-                                  {area.x, lit.y + lit.h, area.w, area.y + area.h - lit.y - lit.h},
-                                  {area.x, lit.y, lit.x - area.x, lit.h},
-                                  {lit.x + lit.w, lit.y, area.x + area.w - lit.x - lit.w, lit.h}};
-        for (const SDL_Rect& r : rest) {
-            if (r.w <= 0 || r.h <= 0 || keeps) continue;
-            forEachRowBand(r.h, [&](int y0, int y1) {
-                for (int y = y0; y < y1; ++y)
-                    pixels::scaleFlat(pixels + size_t(r.y + y) * size_t(stride) + r.x, globalF_[0], globalF_[1],
-                                      globalF_[2], r.w);
-            }, bandRowsFor(r.w));
-        }
-        return;
-    }
-    // Each texel row the area needs, stretched along the whole row once
-    // (kept until the map changes); each row of pixels then mixes two of
-    // them on the way.
     const int kCell = cell_;
     const Phases& ph = phases(kCell);
-    const int rx0 = area.x - clip_.x;
-    const int ry0 = area.y - clip_.y, ry1 = ry0 + area.h - 1;
-    const int need0 = ry0 / kCell + ph.first[ry0 % kCell], need1 = ry1 / kCell + ph.first[ry1 % kCell] + 1;
+    jobs_.clear();
+    size_t work = 0;
+    int need0 = rows_, need1 = -1;
+    const auto add = [&](const SDL_Rect& r, RowJob::Kind kind) {
+        if (r.w <= 0 || r.h <= 0) return;
+        // Where no spot reaches, the global light alone (nothing, when it
+        // keeps the pixels as they are).
+        if (kind == RowJob::Flat && keeps) {
+            if (!from) return;
+            kind = RowJob::Copy;
+        }
+        for (int y = r.y; y < r.y + r.h; ++y) jobs_.push_back({r.x, y, r.w, kind});
+        work += size_t(r.w) * size_t(r.h);
+        if (kind != RowJob::Lit) return;
+        const int ry0 = r.y - clip_.y, ry1 = ry0 + r.h - 1;
+        need0 = std::min(need0, ry0 / kCell + ph.first[ry0 % kCell]);
+        need1 = std::max(need1, ry1 / kCell + ph.first[ry1 % kCell] + 1);
+    };
+    for (size_t i = 0; i < count; ++i) {
+        const SDL_Rect& area = areas[i];
+        if (area.w <= 0 || area.h <= 0) continue;
+        SDL_Rect lit{};
+        if (spots_.empty() || !SDL_IntersectRect(&area, &lit_, &lit)) {
+            add(area, RowJob::Flat);
+            continue;
+        }
+        // The part the spots reach, and around it the rest.
+        add(lit, RowJob::Lit);
+        add({area.x, area.y, area.w, lit.y - area.y}, RowJob::Flat);
+        add({area.x, lit.y + lit.h, area.w, area.y + area.h - lit.y - lit.h}, RowJob::Flat);
+        add({area.x, lit.y, lit.x - area.x, lit.h}, RowJob::Flat);
+        add({lit.x + lit.w, lit.y, area.x + area.w - lit.x - lit.w, lit.h}, RowJob::Flat);
+    }
+    if (jobs_.empty()) return;
+
+    // Each texel row the lit parts need, stretched along the whole row once
+    // (kept until the map changes); each row of pixels then mixes two of
+    // them on the way.
     const int wideW = (cols_ - 2) * kCell;
-    const size_t n = size_t(cols_) * size_t(rows_);
-    // A new layout made every row stale.
-    if (wide_.size() != 3 * size_t(rows_) * size_t(wideW)) wide_.resize(3 * size_t(rows_) * size_t(wideW));
-    missing_.clear();
-    for (int r = std::max(need0, 0); r <= std::min(need1, rows_ - 1); ++r)
-        if (stale_[size_t(r)].lo < stale_[size_t(r)].hi) missing_.push_back(r);
-    forEachRowBand(int(missing_.size()), [&](int i0, int i1) {
-        for (int i = i0; i < i1; ++i) {
-            const int r = missing_[size_t(i)];
-            const Span st = stale_[size_t(r)];
-            for (int c = 0; c < 3; ++c) {
-                const uint16_t* in = planes_.data() + size_t(c) * n + size_t(r) * size_t(cols_) + 1 + st.lo;
-                uint16_t* out = wide_.data() + (size_t(c) * size_t(rows_) + size_t(r)) * size_t(wideW) +
-                                size_t(st.lo) * size_t(kCell);
-                if (kCell == 4) pixels::stretchFactors4(in, out, st.hi - st.lo);
-                else if (kCell == 2) pixels::stretchFactors2(in, out, st.hi - st.lo);
-                else std::memcpy(out, in, size_t(st.hi - st.lo) * 2);
+    if (need1 >= 0) {
+        const size_t n = size_t(cols_) * size_t(rows_);
+        // A new layout made every row stale.
+        if (wide_.size() != 2 * size_t(rows_) * size_t(wideW)) wide_.resize(2 * size_t(rows_) * size_t(wideW));
+        missing_.clear();
+        size_t words = 0;
+        for (int r = std::max(need0, 0); r <= std::min(need1, rows_ - 1); ++r)
+            if (stale_[size_t(r)].lo < stale_[size_t(r)].hi) {
+                missing_.push_back(r);
+                words += 2 * size_t(stale_[size_t(r)].hi - stale_[size_t(r)].lo) * size_t(kCell);
+            }
+        forEachRowBand(int(missing_.size()), [&](int i0, int i1) {
+            for (int i = i0; i < i1; ++i) {
+                const int r = missing_[size_t(i)];
+                const Span st = stale_[size_t(r)];
+                for (int c = 0; c < 2; ++c) {
+                    const uint32_t* in = planes_.data() + size_t(c) * n + size_t(r) * size_t(cols_) + 1 + st.lo;
+                    uint32_t* out = wide_.data() + (size_t(c) * size_t(rows_) + size_t(r)) * size_t(wideW) +
+                                    size_t(st.lo) * size_t(kCell);
+                    if (kCell == 4) pixels::stretchFactors4(in, out, st.hi - st.lo);
+                    else if (kCell == 2) pixels::stretchFactors2(in, out, st.hi - st.lo);
+                    else std::memcpy(out, in, size_t(st.hi - st.lo) * 4);
+                }
+            }
+        }, bandRowsOf(missing_.size(), words));
+        for (int r : missing_) stale_[size_t(r)] = {0, 0};
+    }
+    const auto wide = [&](int c, int r, int x) {
+        return wide_.data() + (size_t(c) * size_t(rows_) + size_t(r)) * size_t(wideW) + size_t(x - clip_.x);
+    };
+    forEachRowBand(int(jobs_.size()), [&](int j0, int j1) {
+        for (int j = j0; j < j1; ++j) {
+            const RowJob& job = jobs_[size_t(j)];
+            uint32_t* out = pixels + size_t(job.y) * size_t(stride) + job.x;
+            const uint32_t* in = from ? from + size_t(job.y) * size_t(fromStride) + job.x : out;
+            if (job.kind == RowJob::Copy) {
+                std::memcpy(out, in, size_t(job.w) * 4);
+            } else if (job.kind == RowJob::Flat) {
+                pixels::scaleFlat(in, out, globalF_[0], globalF_[1], globalF_[2], job.w);
+            } else {
+                const int ry = job.y - clip_.y;
+                const int phase = ry % kCell, row = ry / kCell + ph.first[phase];
+                pixels::scaleRowsMix(in, out, wide(0, row, job.x), wide(0, row + 1, job.x), wide(1, row, job.x),
+                                     wide(1, row + 1, job.x), uint32_t(ph.share[phase]), job.w);
             }
         }
-    }, 4);
-    for (int r : missing_) stale_[size_t(r)] = {0, 0};
-    const auto wide = [&](int c, int r) {
-        return wide_.data() + (size_t(c) * size_t(rows_) + size_t(r)) * size_t(wideW) + size_t(rx0);
-    };
-    forEachRowBand(area.h, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            const int ry = area.y + y - clip_.y;
-            const int k = ry / kCell, phase = ry % kCell;
-            const int row = k + ph.first[phase];
-            pixels::scaleRowsMix(pixels + size_t(area.y + y) * size_t(stride) + area.x, wide(0, row), wide(0, row + 1),
-                                 wide(1, row), wide(1, row + 1), wide(2, row), wide(2, row + 1),
-                                 uint32_t(ph.share[phase]), area.w);
-        }
-    }, bandRowsFor(area.w));
+    }, bandRowsOf(jobs_.size(), work));
 }
 
 void LightMap::halfLightPixels(std::vector<uint32_t>& out) const {
@@ -299,7 +308,8 @@ void LightMap::halfLightPixels(std::vector<uint32_t>& out) const {
         for (int i = 0; i < w; ++i) {
             const size_t t = size_t(j + 1) * size_t(cols_) + size_t(i + 1);
             uint32_t px = 0xFF000000u;
-            for (int c = 0; c < 3; ++c) px |= uint32_t(std::min(255, (planes_[c * n + t] + 1) / 2)) << (16 - 8 * c);
+            const uint32_t f[3] = {planes_[t] >> 16, planes_[n + t] & 0xFFFF, planes_[t] & 0xFFFF};
+            for (int c = 0; c < 3; ++c) px |= uint32_t(std::min(255u, (f[c] + 1) / 2)) << (16 - 8 * c);
             out[size_t(j) * size_t(w) + size_t(i)] = px;
         }
 }

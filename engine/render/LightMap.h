@@ -41,6 +41,11 @@ public:
     // Multiplies the pixels of `area` (within the clip) by the light there;
     // `pixels` is the output's first pixel, `stride` pixels a row.
     void light(uint32_t* pixels, int stride, const SDL_Rect& area) const;
+    // The same over `count` areas that do not overlap, in one pass; with
+    // `from`, the pixels lit are those of `from` (a picture laid out as the
+    // output, `fromStride` pixels a row), as if copied in first.
+    void light(uint32_t* pixels, int stride, const SDL_Rect* areas, size_t count, const uint32_t* from,
+               int fromStride) const;
     // What the light does to `tile`: equal keys, equal light.
     uint64_t tileKey(const SDL_Rect& tile) const;
 
@@ -52,9 +57,6 @@ public:
     int height() const { return rows_ - 2; }
 
 private:
-    // Stored texels have a border of one: index i holds texel i - 1.
-    const uint16_t* plane(int c) const { return planes_.data() + size_t(c) * size_t(cols_) * size_t(rows_); }
-
     // Texels (stored indices) [i0, i1) x [j0, j1).
     struct Box {
         int i0, i1, j0, j1;
@@ -76,17 +78,26 @@ private:
     std::vector<Box> boxes_;
     std::vector<std::vector<float>> shapes_;
     std::vector<size_t> changed_;
-    std::vector<uint16_t> planes_;
+    // The texels' factors, two planes of words (pixels::factorLanes): blue
+    // and red, then green. Stored texels have a border of one: index i
+    // holds texel i - 1.
+    std::vector<uint32_t> planes_;
     std::vector<float> sum_;
-    // Texel rows stretched to the clip's width, per channel (rows_ of each),
+    // Texel rows stretched to the clip's width, per plane (rows_ of each),
     // made as the lit areas first need them; per row, the texels [lo, hi)
     // whose stretch no longer holds.
     struct Span {
         int lo, hi;
     };
-    mutable std::vector<uint16_t> wide_;
+    mutable std::vector<uint32_t> wide_;
     mutable std::vector<Span> stale_;
     mutable std::vector<int> missing_;
+    // The rows of pixels of a call to light.
+    struct RowJob {
+        int x, y, w;
+        enum Kind : int { Lit, Flat, Copy } kind;
+    };
+    mutable std::vector<RowJob> jobs_;
 };
 
 }  // namespace eng

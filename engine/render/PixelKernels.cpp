@@ -1,5 +1,7 @@
 #include "engine/render/PixelKernels.h"
 
+#include <algorithm>
+
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
 #define VELMOR_PIXEL_KERNEL __attribute__((target_clones("avx2", "default")))
 #else
@@ -43,6 +45,15 @@ VELMOR_VECTOR_INLINE U16x16 rbLanes(U32x8 p) { return (U16x16)(p & kLanes); }
 VELMOR_VECTOR_INLINE U16x16 agLanes(U32x8 p) { return (U16x16)((p >> 8) & kLanes); }
 // lerp's two halves, each lane the mixed channel (0..255).
 VELMOR_VECTOR_INLINE U16x16 mixLanes(U16x16 a, U16x16 b, U16x16 wa, U16x16 wb) { return (a * wa + b * wb) >> 8; }
+// Each channel c times its factor f (0..512) / 256, clamped at 255. In lanes
+// of 16 bits c x f does not fit: with f = 2h + o, c x f / 256 rounded down is
+// (c x h + (c x o) / 2) / 128 rounded down, and c x h + c / 2 does fit.
+VELMOR_VECTOR_INLINE U16x16 scaleLanes(U16x16 c, U16x16 f) {
+    const U16x16 odd = U16x16{} - (f & 1);
+    const U16x16 v = (c * (f >> 1) + ((c & odd) >> 1)) >> 7;
+    const U16x16 over = (U16x16)(v > 255);
+    return (v & ~over) | (over & 255);
+}
 }  // namespace
 #endif
 
@@ -126,27 +137,14 @@ VELMOR_PIXEL_KERNEL void lerpByMask(uint32_t* VELMOR_RESTRICT out, const uint32_
 
 // Each channel times f (0..512, 256 keeps it), clamped at 255; alpha kept.
 // The factors come per pixel (fr, fg, fb) or, with `flat`, once for all.
-VELMOR_PIXEL_KERNEL void scaleRows(uint32_t* VELMOR_RESTRICT p, const uint16_t* VELMOR_RESTRICT fr,
-                      const uint16_t* VELMOR_RESTRICT fg, const uint16_t* VELMOR_RESTRICT fb, int n) {
+VELMOR_PIXEL_KERNEL void scaleFlat(const uint32_t* in, uint32_t* out, uint32_t fr, uint32_t fg, uint32_t fb, int n) {
     for (int x = 0; x < n; ++x) {
-        const uint32_t v = p[x];
-        uint32_t r = (((v >> 16) & 0xFF) * fr[x]) >> 8, g = (((v >> 8) & 0xFF) * fg[x]) >> 8,
-                 b = ((v & 0xFF) * fb[x]) >> 8;
-        r = r > 255 ? 255 : r;
-        g = g > 255 ? 255 : g;
-        b = b > 255 ? 255 : b;
-        p[x] = (v & 0xFF000000u) | r << 16 | g << 8 | b;
-    }
-}
-
-VELMOR_PIXEL_KERNEL void scaleFlat(uint32_t* VELMOR_RESTRICT p, uint32_t fr, uint32_t fg, uint32_t fb, int n) {
-    for (int x = 0; x < n; ++x) {
-        const uint32_t v = p[x];
+        const uint32_t v = in[x];
         uint32_t r = (((v >> 16) & 0xFF) * fr) >> 8, g = (((v >> 8) & 0xFF) * fg) >> 8, b = ((v & 0xFF) * fb) >> 8;
         r = r > 255 ? 255 : r;
         g = g > 255 ? 255 : g;
         b = b > 255 ? 255 : b;
-        p[x] = (v & 0xFF000000u) | r << 16 | g << 8 | b;
+        out[x] = (v & 0xFF000000u) | r << 16 | g << 8 | b;
     }
 }
 
@@ -222,27 +220,52 @@ VELMOR_PIXEL_KERNEL void aberrate(const uint32_t* VELMOR_RESTRICT r, const uint3
     }
 }
 
-VELMOR_PIXEL_KERNEL void mixFactors(const uint16_t* VELMOR_RESTRICT a, const uint16_t* VELMOR_RESTRICT b, uint32_t w,
-                                    uint16_t* VELMOR_RESTRICT out, int n) {
-    const uint16_t wb = uint16_t(w), wa = uint16_t(8 - w);
-    for (int x = 0; x < n; ++x) out[x] = uint16_t((a[x] * wa + b[x] * wb + 4) >> 3);
-}
-
-VELMOR_PIXEL_KERNEL void stretchFactors4(const uint16_t* VELMOR_RESTRICT in, uint16_t* VELMOR_RESTRICT out, int n) {
-    for (int k = 0; k < n; ++k) {
-        const uint16_t l = in[k - 1], c = in[k], r = in[k + 1];
-        out[4 * k] = uint16_t((3 * l + 5 * c + 4) >> 3);
-        out[4 * k + 1] = uint16_t((l + 7 * c + 4) >> 3);
-        out[4 * k + 2] = uint16_t((7 * c + r + 4) >> 3);
-        out[4 * k + 3] = uint16_t((5 * c + 3 * r + 4) >> 3);
+VELMOR_PIXEL_KERNEL void addLight(float* VELMOR_RESTRICT r, float* VELMOR_RESTRICT g, float* VELMOR_RESTRICT b,
+                                  const float* VELMOR_RESTRICT f, float cr, float cg, float cb, int n) {
+    for (int i = 0; i < n; ++i) {
+        r[i] += cr * f[i];
+        g[i] += cg * f[i];
+        b[i] += cb * f[i];
     }
 }
 
-VELMOR_PIXEL_KERNEL void stretchFactors2(const uint16_t* VELMOR_RESTRICT in, uint16_t* VELMOR_RESTRICT out, int n) {
+namespace {
+[[gnu::always_inline]] inline uint32_t toFactor(float light) {
+    // Branch-free, so that the loop turns into vector code.
+    const float f = light * 256.0f + 0.5f;
+    return uint32_t(int(std::min(std::max(f, 0.0f), 512.0f)));
+}
+}  // namespace
+
+VELMOR_PIXEL_KERNEL void lightFactors(const float* VELMOR_RESTRICT r, const float* VELMOR_RESTRICT g,
+                                      const float* VELMOR_RESTRICT b, float gr, float gg, float gb, float most,
+                                      uint32_t* VELMOR_RESTRICT rb, uint32_t* VELMOR_RESTRICT ga, int n) {
+    for (int i = 0; i < n; ++i) {
+        rb[i] = factorLanes(toFactor(std::min(gb + b[i], most)), toFactor(std::min(gr + r[i], most)));
+        ga[i] = factorLanes(toFactor(std::min(gg + g[i], most)), 256);
+    }
+}
+
+// Factor words are worked lane by lane in 32-bit words: a lane is at most
+// 512 and the weights add up to 8 (or 4), so no sum carries into the next
+// lane, and the mask after the shift drops what the upper lane shifted down.
+VELMOR_PIXEL_KERNEL void stretchFactors4(const uint32_t* VELMOR_RESTRICT in, uint32_t* VELMOR_RESTRICT out, int n) {
+    constexpr uint32_t kRound = 0x00040004u, kKeep = 0x1FFF1FFFu;
     for (int k = 0; k < n; ++k) {
-        const uint16_t l = in[k - 1], c = in[k], r = in[k + 1];
-        out[2 * k] = uint16_t((l + 3 * c + 2) >> 2);
-        out[2 * k + 1] = uint16_t((3 * c + r + 2) >> 2);
+        const uint32_t l = in[k - 1], c = in[k], r = in[k + 1];
+        out[4 * k] = ((3 * l + 5 * c + kRound) >> 3) & kKeep;
+        out[4 * k + 1] = ((l + 7 * c + kRound) >> 3) & kKeep;
+        out[4 * k + 2] = ((7 * c + r + kRound) >> 3) & kKeep;
+        out[4 * k + 3] = ((5 * c + 3 * r + kRound) >> 3) & kKeep;
+    }
+}
+
+VELMOR_PIXEL_KERNEL void stretchFactors2(const uint32_t* VELMOR_RESTRICT in, uint32_t* VELMOR_RESTRICT out, int n) {
+    constexpr uint32_t kRound = 0x00020002u, kKeep = 0x3FFF3FFFu;
+    for (int k = 0; k < n; ++k) {
+        const uint32_t l = in[k - 1], c = in[k], r = in[k + 1];
+        out[2 * k] = ((l + 3 * c + kRound) >> 2) & kKeep;
+        out[2 * k + 1] = ((3 * c + r + kRound) >> 2) & kKeep;
     }
 }
 
@@ -338,20 +361,31 @@ VELMOR_PIXEL_KERNEL void lerpByMaskMix(uint32_t* VELMOR_RESTRICT out, const uint
     }
 }
 
-VELMOR_PIXEL_KERNEL void scaleRowsMix(uint32_t* VELMOR_RESTRICT p, const uint16_t* VELMOR_RESTRICT ra,
-                                      const uint16_t* VELMOR_RESTRICT rb, const uint16_t* VELMOR_RESTRICT ga,
-                                      const uint16_t* VELMOR_RESTRICT gb, const uint16_t* VELMOR_RESTRICT ba,
-                                      const uint16_t* VELMOR_RESTRICT bb, uint32_t w, int n) {
+VELMOR_PIXEL_KERNEL void scaleRowsMix(const uint32_t* in, uint32_t* out, const uint32_t* VELMOR_RESTRICT rbA,
+                                      const uint32_t* VELMOR_RESTRICT rbB, const uint32_t* VELMOR_RESTRICT gA,
+                                      const uint32_t* VELMOR_RESTRICT gB, uint32_t w, int n) {
     const uint32_t wb = w, wa = 8 - w;
-    for (int x = 0; x < n; ++x) {
-        const uint32_t v = p[x];
-        const uint32_t fr = (ra[x] * wa + rb[x] * wb + 4) >> 3, fg = (ga[x] * wa + gb[x] * wb + 4) >> 3,
-                       fb = (ba[x] * wa + bb[x] * wb + 4) >> 3;
-        uint32_t r = (((v >> 16) & 0xFF) * fr) >> 8, g = (((v >> 8) & 0xFF) * fg) >> 8, b = ((v & 0xFF) * fb) >> 8;
+    constexpr uint32_t kRound = 0x00040004u, kKeep = 0x1FFF1FFFu;
+    int x = 0;
+#if VELMOR_PIXEL_VECTORS
+    const U16x16 wav = U16x16{} + uint16_t(wa), wbv = U16x16{} + uint16_t(wb);
+    for (; x + 8 <= n; x += 8) {
+        const U32x8 v = load<U32x8>(in + x);
+        const U16x16 frb = (load<U16x16>(rbA + x) * wav + load<U16x16>(rbB + x) * wbv + 4) >> 3;
+        const U16x16 fag = (load<U16x16>(gA + x) * wav + load<U16x16>(gB + x) * wbv + 4) >> 3;
+        store(out + x, (U32x8)scaleLanes(rbLanes(v), frb) | (U32x8)scaleLanes(agLanes(v), fag) << 8);
+    }
+#endif
+    for (; x < n; ++x) {
+        const uint32_t v = in[x];
+        const uint32_t frb = ((rbA[x] * wa + rbB[x] * wb + kRound) >> 3) & kKeep;
+        const uint32_t fg = (((gA[x] * wa + gB[x] * wb + kRound) >> 3) & kKeep) & 0xFFFF;
+        uint32_t r = (((v >> 16) & 0xFF) * (frb >> 16)) >> 8, g = (((v >> 8) & 0xFF) * fg) >> 8,
+                 b = ((v & 0xFF) * (frb & 0xFFFF)) >> 8;
         r = r > 255 ? 255 : r;
         g = g > 255 ? 255 : g;
         b = b > 255 ? 255 : b;
-        p[x] = (v & 0xFF000000u) | r << 16 | g << 8 | b;
+        out[x] = (v & 0xFF000000u) | r << 16 | g << 8 | b;
     }
 }
 

@@ -63,12 +63,11 @@ void taps4(const uint32_t* VELMOR_RESTRICT c0, const uint32_t* VELMOR_RESTRICT c
 void lerpByMask(uint32_t* VELMOR_RESTRICT out, const uint32_t* VELMOR_RESTRICT b,
                        const uint8_t* VELMOR_RESTRICT mask, int first, int end);
 
+// The light's passes write out[x] from in[x], and may work in place (in ==
+// out); other rows may not overlap.
+//
 // Each channel times f (0..512, 256 keeps it), clamped at 255; alpha kept.
-// The factors come per pixel (fr, fg, fb) or, with `flat`, once for all.
-void scaleRows(uint32_t* VELMOR_RESTRICT p, const uint16_t* VELMOR_RESTRICT fr,
-                      const uint16_t* VELMOR_RESTRICT fg, const uint16_t* VELMOR_RESTRICT fb, int n);
-
-void scaleFlat(uint32_t* VELMOR_RESTRICT p, uint32_t fr, uint32_t fg, uint32_t fb, int n);
+void scaleFlat(const uint32_t* in, uint32_t* out, uint32_t fr, uint32_t fg, uint32_t fb, int n);
 
 // The colour fringes: red from r, green from g, blue from b, opaque.
 void fringe(const uint32_t* VELMOR_RESTRICT r, const uint32_t* VELMOR_RESTRICT g,
@@ -88,16 +87,26 @@ void aberrate(const uint32_t* VELMOR_RESTRICT r, const uint32_t* VELMOR_RESTRICT
               const uint32_t* VELMOR_RESTRICT u, const int* VELMOR_RESTRICT bx, int by, const int* VELMOR_RESTRICT vx,
               int vy, uint32_t* VELMOR_RESTRICT out, int first, int end);
 
-// Light factors (0..512) of two rows mixed, the second's share w in
-// eighths.
-void mixFactors(const uint16_t* VELMOR_RESTRICT a, const uint16_t* VELMOR_RESTRICT b, uint32_t w,
-                uint16_t* VELMOR_RESTRICT out, int n);
-// A row of factors four times as wide as `in` (n texels; in[-1] and in[n]
-// must be readable), each pixel at its fixed share of the texels either
-// side of its centre.
-void stretchFactors4(const uint16_t* VELMOR_RESTRICT in, uint16_t* VELMOR_RESTRICT out, int n);
+// Light factors (0..512 a channel, 256 keeps it) are held two to a word,
+// as the channels they scale are: blue and red (b | r << 16), green and
+// alpha (g | 256 << 16, alpha kept).
+inline uint32_t factorLanes(uint32_t lo, uint32_t hi) { return lo | hi << 16; }
+
+// r/g/b += the shape f times the colour (cr, cg, cb), n texels.
+void addLight(float* VELMOR_RESTRICT r, float* VELMOR_RESTRICT g, float* VELMOR_RESTRICT b,
+              const float* VELMOR_RESTRICT f, float cr, float cg, float cb, int n);
+// Sums of light (each channel the global light gr/gg/gb plus r/g/b, at most
+// `most`) to factor words: the light x 256, rounded, within 0..512.
+void lightFactors(const float* VELMOR_RESTRICT r, const float* VELMOR_RESTRICT g, const float* VELMOR_RESTRICT b,
+                  float gr, float gg, float gb, float most, uint32_t* VELMOR_RESTRICT rb, uint32_t* VELMOR_RESTRICT ga,
+                  int n);
+
+// A row of factor words four times as wide as `in` (n texels; in[-1] and
+// in[n] must be readable), each pixel at its fixed share of the texels
+// either side of its centre.
+void stretchFactors4(const uint32_t* VELMOR_RESTRICT in, uint32_t* VELMOR_RESTRICT out, int n);
 // The same, twice as wide.
-void stretchFactors2(const uint16_t* VELMOR_RESTRICT in, uint16_t* VELMOR_RESTRICT out, int n);
+void stretchFactors2(const uint32_t* VELMOR_RESTRICT in, uint32_t* VELMOR_RESTRICT out, int n);
 
 // Film grain: each channel plus noise x the amplitude at the pixel's
 // brightness (a0 at black, a0 + a1 at white, in 1/256), clamped.
@@ -121,10 +130,11 @@ void lerpByMaskMix(uint32_t* VELMOR_RESTRICT out, const uint32_t* VELMOR_RESTRIC
                    const uint32_t* VELMOR_RESTRICT b1, uint32_t fy, const uint8_t* VELMOR_RESTRICT mask, int first,
                    int end);
 
-// scaleRows by factors mixed on the way from two rows of each channel
-// (the second's share w in eighths, as mixFactors).
-void scaleRowsMix(uint32_t* VELMOR_RESTRICT p, const uint16_t* VELMOR_RESTRICT ra, const uint16_t* VELMOR_RESTRICT rb,
-                  const uint16_t* VELMOR_RESTRICT ga, const uint16_t* VELMOR_RESTRICT gb,
-                  const uint16_t* VELMOR_RESTRICT ba, const uint16_t* VELMOR_RESTRICT bb, uint32_t w, int n);
+// Each channel times its factor (as scaleFlat), the factors mixed on the
+// way from two rows of factor words (rbA/rbB for blue and red, gA/gB for
+// green and alpha): (a x (8 - w) + b x w + 4) / 8, w in eighths.
+void scaleRowsMix(const uint32_t* in, uint32_t* out, const uint32_t* VELMOR_RESTRICT rbA,
+                  const uint32_t* VELMOR_RESTRICT rbB, const uint32_t* VELMOR_RESTRICT gA,
+                  const uint32_t* VELMOR_RESTRICT gB, uint32_t w, int n);
 
 }  // namespace eng::pixels

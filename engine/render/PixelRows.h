@@ -6,6 +6,7 @@
 // by one thread, and a pass must give the same pixels however its rows are
 // shared out (rows write only their own pixels).
 #include <algorithm>
+#include <cstddef>
 #include <functional>
 
 namespace eng {
@@ -24,6 +25,12 @@ void wakePixelThreads();
 // a few tens of thousands of pixels, since a smaller one (a few tiles drawn
 // again, a quarter-size picture) costs more to hand out than it saves.
 inline int bandRowsFor(int width) { return std::max(8, (1 << 15) / std::max(width, 1)); }
+// The least rows a band for a pass of `rows` rows holding `work` pixels (or
+// words) in all: bands of a few tens of thousands of them, however long the
+// rows (a pass over many tiles' short rows).
+inline int bandRowsOf(size_t rows, size_t work) {
+    return int(std::max<size_t>(1, rows * (size_t(1) << 15) / std::max<size_t>(work, 1)));
+}
 
 // Threads that work a pass, the calling one included (1: no workers). Tests
 // set it to compare the pictures of one thread and of several; by default

@@ -309,8 +309,8 @@ public:
     SDL_Surface* surface = nullptr;
 
     uint64_t tileKey(const SDL_Rect& tile) const override { return map.tileKey(tile); }
-    void run(const SDL_Rect& area) override {
-        map.light(static_cast<uint32_t*>(surface->pixels), surface->pitch / 4, area);
+    void run(const SDL_Rect* areas, size_t count, const uint32_t* from, int fromStride) override {
+        map.light(static_cast<uint32_t*>(surface->pixels), surface->pitch / 4, areas, count, from, fromStride);
     }
 };
 

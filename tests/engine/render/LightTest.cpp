@@ -2,9 +2,12 @@
 // lights light around them, canvases and unlit worlds are left alone.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "engine/render/DrawList.h"
 #include "engine/render/Light2D.h"
 #include "engine/render/LightMap.h"
+#include "engine/render/PixelKernels.h"
 #include "tests/engine/render/RenderFixture.h"
 
 namespace eng::test {
@@ -239,6 +242,90 @@ TEST(Lights, AFlickeringLightLightsAsAFreshMapAndTheKeysFollowIt) {
     kept.build(clip, global, spots);
     EXPECT_EQ(kept.cell(), 2);
     EXPECT_NE(kept.tileKey(middle), finer);
+}
+
+// The light's kernels work two channels a word (and eight pixels at once):
+// on random pixels and factors, each channel comes out as the plain sum
+// over that channel alone gives it, at every share, over a row long enough
+// for the vector loop and its odd end.
+TEST(Lights, TheKernelsWorkEachChannelAsItsOwnSumDoes) {
+    std::mt19937 rng(5);
+    const int n = 77;
+    const auto factors = [&](bool alpha) {
+        std::vector<uint32_t> v(size_t(n) + 2);
+        for (auto& f : v) f = pixels::factorLanes(rng() % 513, alpha ? 256 : rng() % 513);
+        // Both ends of the range too.
+        v[3] = pixels::factorLanes(512, alpha ? 256 : 0);
+        v[4] = pixels::factorLanes(0, alpha ? 256 : 512);
+        return v;
+    };
+    const auto lane = [](uint32_t word, int hi) { return hi ? word >> 16 : word & 0xFFFF; };
+    const auto rbA = factors(false), rbB = factors(false), gA = factors(true), gB = factors(true);
+    std::vector<uint32_t> picture(static_cast<size_t>(n));
+    for (auto& p : picture) p = rng();
+    for (uint32_t w = 0; w <= 8; ++w) {
+        std::vector<uint32_t> out(static_cast<size_t>(n)), inPlace = picture;
+        pixels::scaleRowsMix(picture.data(), out.data(), rbA.data(), rbB.data(), gA.data(), gB.data(), w, n);
+        pixels::scaleRowsMix(inPlace.data(), inPlace.data(), rbA.data(), rbB.data(), gA.data(), gB.data(), w, n);
+        EXPECT_EQ(inPlace, out) << "in place, share " << w;
+        for (int x = 0; x < n; ++x) {
+            const auto mixed = [&](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int hi) {
+                return (lane(a[size_t(x)], hi) * (8 - w) + lane(b[size_t(x)], hi) * w + 4) / 8;
+            };
+            const uint32_t f[3] = {mixed(rbA, rbB, 1), mixed(gA, gB, 0), mixed(rbA, rbB, 0)};
+            uint32_t want = picture[size_t(x)] & 0xFF000000u;
+            for (int c = 0; c < 3; ++c) {
+                const uint32_t v = (picture[size_t(x)] >> (16 - 8 * c)) & 0xFF;
+                want |= std::min(255u, v * f[c] / 256) << (16 - 8 * c);
+            }
+            ASSERT_EQ(out[size_t(x)], want) << "share " << w << " pixel " << x;
+        }
+    }
+    // The stretches, lane by lane.
+    const auto in = factors(false);
+    std::vector<uint32_t> four(4 * size_t(n)), two(2 * size_t(n));
+    pixels::stretchFactors4(in.data() + 1, four.data(), n);
+    pixels::stretchFactors2(in.data() + 1, two.data(), n);
+    for (int k = 0; k < n; ++k)
+        for (int hi = 0; hi < 2; ++hi) {
+            const uint32_t l = lane(in[size_t(k)], hi), c = lane(in[size_t(k) + 1], hi), r = lane(in[size_t(k) + 2], hi);
+            const uint32_t want4[4] = {(3 * l + 5 * c + 4) / 8, (l + 7 * c + 4) / 8, (7 * c + r + 4) / 8,
+                                       (5 * c + 3 * r + 4) / 8};
+            for (int p = 0; p < 4; ++p) ASSERT_EQ(lane(four[4 * size_t(k) + size_t(p)], hi), want4[p]) << k;
+            ASSERT_EQ(lane(two[2 * size_t(k)], hi), (l + 3 * c + 2) / 4) << k;
+            ASSERT_EQ(lane(two[2 * size_t(k) + 1], hi), (3 * c + r + 2) / 4) << k;
+        }
+}
+
+// Many areas lit in one call, from another picture, give what copying each
+// area in and lighting it alone gives, and leave the rest alone: areas in
+// the spots' reach, across its edge and away from it, under a global light
+// that changes the pixels and one that keeps them.
+TEST(Lights, ManyAreasLitAtOnceFromAPictureAsEachCopiedAndLit) {
+    const int w = 160, h = 96;
+    const SDL_Rect clip{0, 0, w, h};
+    std::mt19937 rng(3);
+    std::vector<uint32_t> kept(size_t(w) * size_t(h)), screen(kept.size());
+    for (auto& p : kept) p = rng();
+    for (auto& p : screen) p = rng();
+    const std::vector<SDL_Rect> areas{{32, 0, 64, 32}, {0, 32, 32, 32}, {96, 32, 64, 64}, {40, 70, 8, 3}};
+    for (Vec3 global : {Vec3{0.3f, 0.3f, 0.35f}, Vec3{1, 1, 1}}) {
+        LightMap map;
+        map.build(clip, global, {{50, 20, 30, 26, {1.2f, 0.9f, 0.5f}}, {110, 60, 28, 30, {0.2f, 0.4f, 1.0f}}});
+        std::vector<uint32_t> want = screen, got = screen;
+        for (const SDL_Rect& a : areas) {
+            for (int y = a.y; y < a.y + a.h; ++y)
+                std::copy_n(kept.begin() + long(y * w + a.x), a.w, want.begin() + long(y * w + a.x));
+            map.light(want.data(), w, a);
+        }
+        map.light(got.data(), w, areas.data(), areas.size(), kept.data(), w);
+        EXPECT_TRUE(got == want) << "global " << global.x;
+        // And in place.
+        want = got = screen;
+        for (const SDL_Rect& a : areas) map.light(want.data(), w, a);
+        map.light(got.data(), w, areas.data(), areas.size(), nullptr, 0);
+        EXPECT_TRUE(got == want) << "in place, global " << global.x;
+    }
 }
 
 }  // namespace
