@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "engine/render/PixelVectors.h"
+
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
 #define VELMOR_COPY_KERNEL __attribute__((target_clones("avx2", "default")))
 #else
@@ -30,7 +32,21 @@ VELMOR_COPY_KERNEL void copyOpaqueRow(const uint32_t* VELMOR_RESTRICT src, uint3
 // and so does each sum, which stays under 255), as are the destination's
 // alpha and green.
 VELMOR_COPY_KERNEL void blendRow(const uint32_t* VELMOR_RESTRICT src, uint32_t* VELMOR_RESTRICT dst, int n) {
-    for (int x = 0; x < n; ++x) {
+    int x = 0;
+#if VELMOR_PIXEL_VECTORS
+    for (; x + 8 <= n; x += 8) {
+        const U32x8 s = load<U32x8>(src + x), d = load<U32x8>(dst + x);
+        const U32x8 a = s >> 24;
+        const U16x16 sa = both(a), da = both(255 - a);
+        // The source's alpha lane counts as 255 (SDL's a x 255 >> 8).
+        const U16x16 rb = ((rbLanes(s) * sa) >> 8) + ((rbLanes(d) * da) >> 8);
+        const U16x16 ag = ((U16x16)(((s >> 8) & 0xFFu) | 0x00FF0000u) * sa >> 8) + ((agLanes(d) * da) >> 8);
+        const U32x8 mixed = (U32x8)rb | (U32x8)ag << 8;
+        const U32x8 clear = (U32x8)(a == 0), opaque = (U32x8)(a == 255);
+        store(dst + x, (mixed & ~(clear | opaque)) | (d & clear) | (s & opaque));
+    }
+#endif
+    for (; x < n; ++x) {
         const uint32_t s = src[x], d = dst[x];
         const uint32_t a = s >> 24, ia = 255 - a;
         const uint32_t rb = ((((s & kLanes) * a) >> 8) & kLanes) + ((((d & kLanes) * ia) >> 8) & kLanes);
@@ -48,7 +64,16 @@ VELMOR_COPY_KERNEL void blendRow(const uint32_t* VELMOR_RESTRICT src, uint32_t* 
 VELMOR_COPY_KERNEL void blendOpaqueRow(const uint32_t* VELMOR_RESTRICT src, uint32_t* VELMOR_RESTRICT dst,
                                        uint32_t alpha, int n) {
     const uint32_t ia = 256 - alpha;
-    for (int x = 0; x < n; ++x) {
+    int x = 0;
+#if VELMOR_PIXEL_VECTORS
+    const U16x16 wd = U16x16{} + uint16_t(ia), ws = U16x16{} + uint16_t(alpha);
+    for (; x + 8 <= n; x += 8) {
+        const U32x8 s = load<U32x8>(src + x), d = load<U32x8>(dst + x);
+        const U16x16 rb = mixLanes(rbLanes(d), rbLanes(s), wd, ws), ag = mixLanes(agLanes(d), agLanes(s), wd, ws);
+        store(dst + x, 0xFF000000u | (U32x8)rb | ((U32x8)ag & 0xFFu) << 8);
+    }
+#endif
+    for (; x < n; ++x) {
         const uint32_t s = src[x], d = dst[x];
         const uint32_t rb = (((d & kLanes) * ia + (s & kLanes) * alpha) >> 8) & kLanes;
         const uint32_t ag = ((((d >> 8) & kLanes) * ia + ((s >> 8) & kLanes) * alpha) >> 8) & kLanes;
@@ -64,7 +89,24 @@ VELMOR_COPY_KERNEL void blendOpaqueRow(const uint32_t* VELMOR_RESTRICT src, uint
 VELMOR_COPY_KERNEL void blendModulatedRow(const uint32_t* VELMOR_RESTRICT src, uint32_t* VELMOR_RESTRICT dst,
                                           uint32_t mr, uint32_t mg, uint32_t mb, uint32_t ma, bool hasAlpha, int n) {
     const uint32_t opaque = hasAlpha ? 0 : 0xFF000000u;
-    for (int x = 0; x < n; ++x) {
+    int x = 0;
+#if VELMOR_PIXEL_VECTORS
+    // Every product is of two bytes, and every sum stays a byte: two
+    // channels to a word in lanes of 16 bits.
+    const U16x16 mrb = (U16x16)(U32x8{} + (mr << 16 | mb)), mag = (U16x16)(U32x8{} + (ma << 16 | mg));
+    for (; x + 8 <= n; x += 8) {
+        const U32x8 s = load<U32x8>(src + x) | opaque, d = load<U32x8>(dst + x);
+        const U16x16 trb = div255Lanes(rbLanes(s) * mrb), tag = div255Lanes(agLanes(s) * mag);
+        const U32x8 a = (U32x8)tag >> 16;
+        const U16x16 sa = both(a), da = both(255 - a);
+        // The colours premultiplied, the alpha kept.
+        const U16x16 prb = div255Lanes(trb * sa);
+        const U32x8 pag = ((U32x8)div255Lanes(tag * sa) & 0xFFFFu) | ((U32x8)tag & 0xFFFF0000u);
+        const U16x16 orb = prb + div255Lanes(rbLanes(d) * da), oag = (U16x16)pag + div255Lanes(agLanes(d) * da);
+        store(dst + x, (U32x8)orb | (U32x8)oag << 8);
+    }
+#endif
+    for (; x < n; ++x) {
         const uint32_t s = src[x] | opaque, d = dst[x];
         const uint32_t a = div255((s >> 24) * ma), ia = 255 - a;
         const uint32_t r = div255(div255(((s >> 16) & 255) * mr) * a);

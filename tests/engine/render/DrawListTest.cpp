@@ -327,6 +327,36 @@ TEST(PartialRedraw, PicturesSwizzledAsSdlConvertsThem) {
     EXPECT_EQ(ours, sdls);
 }
 
+// The blends work eight pixels at once, and the odd ones at a row's end
+// one at a time (the loop SDL's pixels were checked on above): a row gives
+// each pixel what it gives that pixel alone, on random pixels with clear,
+// opaque and every other alpha, at modulations and surface alphas from
+// none to all.
+TEST(PartialRedraw, BlendsGiveEachPixelOfARowWhatTheyGiveItAlone) {
+    std::mt19937 g(9);
+    const int n = 77;
+    std::vector<uint32_t> src(static_cast<size_t>(n)), dst(src.size());
+    for (int x = 0; x < n; ++x) {
+        src[size_t(x)] = x % 9 == 0 ? g() & 0xFFFFFFu : x % 7 == 0 ? g() | 0xFF000000u : g();
+        dst[size_t(x)] = g();
+    }
+    const auto check = [&](const char* what, uint32_t value, const auto& blend) {
+        std::vector<uint32_t> row = dst, alone = dst;
+        blend(src.data(), row.data(), n);
+        for (int x = 0; x < n; ++x) blend(src.data() + x, alone.data() + x, 1);
+        EXPECT_EQ(row, alone) << what << " " << value;
+    };
+    check("blend", 0, [](const uint32_t* s, uint32_t* d, int k) { pixels::blendRow(s, d, k); });
+    for (uint32_t alpha : {0u, 1u, 128u, 254u, 255u})
+        check("surface alpha", alpha,
+              [&](const uint32_t* s, uint32_t* d, int k) { pixels::blendOpaqueRow(s, d, alpha, k); });
+    for (uint32_t m : {0u, 1u, 77u, 254u, 255u})
+        for (bool hasAlpha : {true, false})
+            check("modulated", m, [&](const uint32_t* s, uint32_t* d, int k) {
+                pixels::blendModulatedRow(s, d, m, 255 - m, (m * 3) & 255, 255 - m / 2, hasAlpha, k);
+            });
+}
+
 TEST(PartialRedraw, SameFramesAsWholeRedraws) {
     RenderStage part(320, 240), whole(320, 240);
     whole.system->setPartialRedraw(false);
