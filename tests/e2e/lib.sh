@@ -4,10 +4,13 @@
 # setup VELMOR SOURCE: the runner and the source tree the script was given;
 # a temporary folder `tmp` removed on exit; `shots`, where pictures go
 # ($VELMOR_SHOTS when set); `save_tool`, the saved-game tool beside the
-# runner; and `fail`, 0 until a check fails.
+# runner; and `fail`, 0 until a check fails. The runs are seeded (VELMOR_SEED,
+# 1 unless set): what is left to chance, a candle's flicker or a particle,
+# comes the same every run, and so do the pictures checked.
 setup() {
   velmor=$1
   src=$2
+  export VELMOR_SEED=${VELMOR_SEED:-1}
   tmp=$(mktemp -d)
   trap 'rm -rf "$tmp"' EXIT
   shots=${VELMOR_SHOTS:-$tmp/shots}
