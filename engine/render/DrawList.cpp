@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include "engine/render/CopyKernels.h"
+#include "engine/render/PixelRows.h"
 
 namespace eng {
 
@@ -292,9 +293,25 @@ int DrawList::clear() {
     return 0;
 }
 
-bool DrawList::copyDirect(const Cmd& c, const SDL_Rect* clip) {
-    if (!pixels_ || pixels_->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(pixels_) || !pixels_->pixels)
-        return false;
+bool DrawList::plan(const Cmd& c, Direct& d) const {
+    if (!directPixels()) return false;
+    d.clip = {0, 0, pixels_->w, pixels_->h};
+    if (c.hasClip && !intersect(c.clip, d.clip, d.clip)) d.clip = {0, 0, 0, 0};
+    d.rect = {0, 0, 0, 0};
+    if (c.kind == Kind::Fill) {
+        // SDL fills in other modes fast enough, or seldom.
+        if (c.blend != SDL_BLENDMODE_BLEND) return false;
+        // Far outside the output, or less than a pixel wide: SDL's.
+        if (!(std::fabs(c.dst.x) < 1.0e6f && std::fabs(c.dst.y) < 1.0e6f && c.dst.w >= 1 && c.dst.w < 1.0e6f &&
+              c.dst.h >= 1 && c.dst.h < 1.0e6f))
+            return false;
+        // The rectangle SDL fills: corner and size truncated.
+        d.op = Direct::FillBlend;
+        d.rect = {int(c.dst.x), int(c.dst.y), int(c.dst.w), int(c.dst.h)};
+        d.r = c.r, d.g = c.g, d.b = c.b, d.a = c.a;
+        return true;
+    }
+    if (c.kind != Kind::Copy || !c.exact) return false;
     if (c.blend != SDL_BLENDMODE_BLEND && c.blend != SDL_BLENDMODE_NONE) return false;
     const bool modulated = (c.r & c.g & c.b & c.a) != 255;
     if (c.blend == SDL_BLENDMODE_NONE && modulated) return false;
@@ -306,14 +323,9 @@ bool DrawList::copyDirect(const Cmd& c, const SDL_Rect* clip) {
     if (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_RGB888) return false;
     const bool hasAlpha = format == SDL_PIXELFORMAT_ARGB8888;
     // What SDL does with it: the source within the picture, copied to the
-    // corner truncated to whole pixels, clipped by the clip and the output.
+    // corner truncated to whole pixels.
     SDL_Rect src{0, 0, tw, th};
     if (c.hasSrc && !intersect(c.src, src, src)) return true;
-    SDL_Rect to{0, 0, pixels_->w, pixels_->h};
-    if (clip && !intersect(*clip, to, to)) return true;
-    SDL_Rect dst{int(c.dst.x), int(c.dst.y), src.w, src.h};
-    SDL_Rect part;
-    if (!intersect(dst, to, part)) return true;
     // Only a streaming picture can be read; locking one of the software
     // renderer's costs nothing (its pixels are where they always are).
     void* texels = nullptr;
@@ -323,54 +335,73 @@ bool DrawList::copyDirect(const Cmd& c, const SDL_Rect* clip) {
         return false;
     }
     SDL_UnlockTexture(c.texture);
-    // Whatever SDL still holds goes to the pixels first.
-    SDL_RenderFlush(sdl_);
-    const int sx = src.x + part.x - dst.x, sy = src.y + part.y - dst.y;
-    for (int y = 0; y < part.h; ++y) {
-        const auto* in =
-            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(texels) + size_t(sy + y) * size_t(pitch)) + sx;
-        auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels_->pixels) +
-                                                size_t(part.y + y) * size_t(pixels_->pitch)) +
-                    part.x;
-        if (c.blend == SDL_BLENDMODE_NONE) {
-            if (hasAlpha) pixels::copyRow(in, out, part.w);
-            else pixels::copyOpaqueRow(in, out, part.w);
-        } else if (hasAlpha && !modulated) {
-            pixels::blendRow(in, out, part.w);
-        } else if (!hasAlpha && (c.r & c.g & c.b) == 255) {
-            // SDL's blitter for a picture without alpha and no colour
-            // change: a copy, or a blend by the alpha alone.
-            if (c.a == 255) pixels::copyOpaqueRow(in, out, part.w);
-            else pixels::blendOpaqueRow(in, out, c.a, part.w);
-        } else {
-            pixels::blendModulatedRow(in, out, c.r, c.g, c.b, c.a, hasAlpha, part.w);
-        }
-    }
+    d.texels = static_cast<const uint8_t*>(texels);
+    d.pitch = pitch;
+    d.rect = {int(c.dst.x), int(c.dst.y), src.w, src.h};
+    d.sx = src.x;
+    d.sy = src.y;
+    d.r = c.r, d.g = c.g, d.b = c.b, d.a = c.a;
+    d.hasAlpha = hasAlpha;
+    if (c.blend == SDL_BLENDMODE_NONE) d.op = hasAlpha ? Direct::Copy : Direct::CopyOpaque;
+    else if (hasAlpha && !modulated) d.op = Direct::Blend;
+    // SDL's blitter for a picture without alpha and no colour change: a
+    // copy, or a blend by the alpha alone.
+    else if (!hasAlpha && (c.r & c.g & c.b) == 255) d.op = c.a == 255 ? Direct::CopyOpaque : Direct::BlendOpaque;
+    else d.op = Direct::Modulated;
     return true;
 }
 
-bool DrawList::fillDirect(const Cmd& c, const SDL_Rect* clip) {
-    // SDL fills in other modes fast enough, or seldom.
-    if (c.blend != SDL_BLENDMODE_BLEND || !directPixels()) return false;
-    // Far outside the output, or less than a pixel wide: SDL's.
-    if (!(std::fabs(c.dst.x) < 1.0e6f && std::fabs(c.dst.y) < 1.0e6f && c.dst.w >= 1 && c.dst.w < 1.0e6f &&
-          c.dst.h >= 1 && c.dst.h < 1.0e6f))
-        return false;
-    // The rectangle SDL fills: corner and size truncated, within the clip
-    // and the output.
-    const SDL_Rect rect{int(c.dst.x), int(c.dst.y), int(c.dst.w), int(c.dst.h)};
-    SDL_Rect to{0, 0, pixels_->w, pixels_->h};
-    if (clip && !intersect(*clip, to, to)) return true;
+void DrawList::draw(const Direct& d, const SDL_Rect* area) const {
     SDL_Rect part;
-    if (!intersect(rect, to, part)) return true;
-    SDL_RenderFlush(sdl_);
+    if (!intersect(d.rect, d.clip, part) || (area && !intersect(part, *area, part))) return;
+    auto* pixels = static_cast<uint8_t*>(pixels_->pixels);
+    const size_t pitch = size_t(pixels_->pitch);
+    const int sx = d.sx + part.x - d.rect.x, sy = d.sy + part.y - d.rect.y;
     for (int y = 0; y < part.h; ++y) {
-        auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels_->pixels) +
-                                                size_t(part.y + y) * size_t(pixels_->pitch)) +
-                    part.x;
-        pixels::fillBlendRow(out, c.r, c.g, c.b, c.a, part.w);
+        auto* out = reinterpret_cast<uint32_t*>(pixels + size_t(part.y + y) * pitch) + part.x;
+        if (d.op == Direct::FillBlend) {
+            pixels::fillBlendRow(out, d.r, d.g, d.b, d.a, part.w);
+            continue;
+        }
+        const auto* in = reinterpret_cast<const uint32_t*>(d.texels + size_t(sy + y) * size_t(d.pitch)) + sx;
+        switch (d.op) {
+            case Direct::Copy: pixels::copyRow(in, out, part.w); break;
+            case Direct::CopyOpaque: pixels::copyOpaqueRow(in, out, part.w); break;
+            case Direct::Blend: pixels::blendRow(in, out, part.w); break;
+            case Direct::BlendOpaque: pixels::blendOpaqueRow(in, out, d.a, part.w); break;
+            case Direct::Modulated: pixels::blendModulatedRow(in, out, d.r, d.g, d.b, d.a, d.hasAlpha, part.w); break;
+            case Direct::FillBlend: break;
+        }
     }
+}
+
+bool DrawList::drawDirect(const Cmd& c, const SDL_Rect* clip) {
+    Direct d;
+    if (!plan(c, d)) return false;
+    // Whatever SDL still holds goes to the pixels first.
+    SDL_RenderFlush(sdl_);
+    draw(d, clip);
     return true;
+}
+
+void DrawList::drawPlanned(const std::vector<SDL_Rect>& rects) {
+    if (planned_.empty()) return;
+    // The calls planned, band by band of the rectangles over the pixel
+    // threads: each band gets every call in order, and the bands do not
+    // overlap, so the pixels are those of the calls drawn one by one.
+    bands_.clear();
+    size_t work = 0;
+    for (const SDL_Rect& rc : rects)
+        for (int y = rc.y; y < rc.y + rc.h; y += kBandRows) {
+            bands_.push_back({rc.x, y, rc.w, std::min(kBandRows, rc.y + rc.h - y)});
+            work += size_t(rc.w) * size_t(bands_.back().h);
+        }
+    SDL_RenderFlush(sdl_);
+    forEachRowBand(int(bands_.size()), [&](int b0, int b1) {
+        for (int b = b0; b < b1; ++b)
+            for (const Direct& d : planned_) draw(d, &bands_[size_t(b)]);
+    }, bandRowsOf(bands_.size(), work * std::min<size_t>(planned_.size(), 4)));
+    planned_.clear();
 }
 
 int DrawList::run(const Cmd& c, const SDL_Rect* area) {
@@ -388,8 +419,7 @@ int DrawList::run(const Cmd& c, const SDL_Rect* area) {
         if (c.kind != Kind::Clear && c.hasClip && !intersect(clip, c.clip, clip)) return 0;
     }
     const SDL_Rect* within = area ? &clip : c.hasClip ? &c.clip : nullptr;
-    if (c.kind == Kind::Copy && c.exact && copyDirect(c, within)) return 0;
-    if (c.kind == Kind::Fill && fillDirect(c, within)) return 0;
+    if ((c.kind == Kind::Copy || c.kind == Kind::Fill) && drawDirect(c, area ? &clip : nullptr)) return 0;
     SDL_RenderSetClipRect(sdl_, within);
     if (c.texture) {
         SDL_SetTextureBlendMode(c.texture, c.blend);
@@ -430,8 +460,21 @@ bool DrawList::coversOutput(const Cmd& c) const {
 }
 
 void DrawList::replayWhole(size_t from, size_t to) {
-    for (size_t i = from; i < std::min(to, cmds_.size()); ++i)
-        if (cmds_[i].bounds.w > 0) run(cmds_[i], nullptr);
+    // The calls the list draws itself wait, planned, until one it does not
+    // comes: then they are drawn over the threads.
+    whole_.assign(1, SDL_Rect{0, 0, width_, height_});
+    Direct d;
+    for (size_t i = from; i < std::min(to, cmds_.size()); ++i) {
+        const Cmd& c = cmds_[i];
+        if (c.bounds.w <= 0) continue;
+        if (plan(c, d)) {
+            planned_.push_back(d);
+            continue;
+        }
+        drawPlanned(whole_);
+        run(c, nullptr);
+    }
+    drawPlanned(whole_);
 }
 
 void DrawList::restoreTextures() {
@@ -525,9 +568,17 @@ void DrawList::rectsOf(const std::vector<uint8_t>& mask, std::vector<SDL_Rect>& 
 
 void DrawList::replayOver(size_t first, size_t last, const std::vector<uint8_t>& mask,
                           const std::vector<SDL_Rect>& rects) {
+    // As replayWhole: the calls the list draws itself, planned, are drawn
+    // over the threads when one it does not comes.
+    Direct d;
     for (size_t i = first; i < last; ++i) {
         const Cmd& c = cmds_[i];
         if (c.bounds.w <= 0) continue;
+        if (c.exact && plan(c, d)) {
+            planned_.push_back(d);
+            continue;
+        }
+        drawPlanned(rects);
         if (!c.exact) {
             const int tx = c.bounds.x / kTile, ty = c.bounds.y / kTile;
             // All of its tiles or none are drawn again.
@@ -542,6 +593,7 @@ void DrawList::replayOver(size_t first, size_t last, const std::vector<uint8_t>&
         for (const SDL_Rect& rc : rects)
             if (intersect(rc, c.bounds, part)) run(c, &rc);
     }
+    drawPlanned(rects);
 }
 
 void DrawList::runPass(const Cmd& c, const std::vector<SDL_Rect>& rects, bool fromKept) {

@@ -138,12 +138,29 @@ private:
     void push(Cmd& c);
     // Draws one call, clipped to `area` (null: its own clip alone).
     int run(const Cmd& c, const SDL_Rect* area);
-    // Draws a copy at its own size onto pixels_ within `clip` (null: the
-    // whole output), as SDL would; false when it cannot (another format or
-    // blend mode, a picture it cannot read), and SDL is to.
-    bool copyDirect(const Cmd& c, const SDL_Rect* clip);
-    // The same for a fill in the blend mode "blend".
-    bool fillDirect(const Cmd& c, const SDL_Rect* clip);
+    // A call the list draws itself on pixels_, as SDL would: a copy at its
+    // own size, or a fill in the blend mode "blend".
+    struct Direct {
+        enum Op : uint8_t { Copy, CopyOpaque, Blend, BlendOpaque, Modulated, FillBlend } op;
+        bool hasAlpha;
+        Uint8 r, g, b, a;
+        const uint8_t* texels;
+        int pitch;
+        SDL_Rect rect;  // output pixels it writes, unclipped
+        int sx, sy;     // the texel at rect's corner
+        SDL_Rect clip;  // its own clip, within the output
+    };
+    // What `c` does, worked out once; false when the list cannot draw it
+    // (another format or blend mode, a picture it cannot read), and SDL is
+    // to. Reads nothing of the output: the drawing may be shared out.
+    bool plan(const Cmd& c, Direct& d) const;
+    // Draws `d` within `area` (null: all of it); safe on pixel threads, for
+    // areas that do not overlap.
+    void draw(const Direct& d, const SDL_Rect* area) const;
+    // plan and draw within `clip` at once.
+    bool drawDirect(const Cmd& c, const SDL_Rect* clip);
+    // Draws the calls planned so far over `rects`, and forgets them.
+    void drawPlanned(const std::vector<SDL_Rect>& rects);
     // Calls [from, to), each whole.
     void replayWhole(size_t from = 0, size_t to = SIZE_MAX);
     // The output's pixels can be read and written here (see setPixels).
@@ -186,7 +203,10 @@ private:
     std::vector<int> indices_;
     std::vector<uint64_t> tiles_, lastTiles_;
     std::vector<uint8_t> dirty_;
-    std::vector<SDL_Rect> rects_, parts_;
+    std::vector<SDL_Rect> rects_, parts_, bands_, whole_;
+    std::vector<Direct> planned_;
+    // Rows of the bands the planned calls are shared out by.
+    static constexpr int kBandRows = 32;
     // The pixels under the frame's split, the last pass over a large part
     // of the output that works on the pixels under it (a fade, the light):
     // when only what lies over it changes, the tiles are put back from them
