@@ -397,10 +397,15 @@ void DrawList::drawPlanned(const std::vector<SDL_Rect>& rects) {
             work += size_t(rc.w) * size_t(bands_.back().h);
         }
     SDL_RenderFlush(sdl_);
+    // Waking the threads costs about as much as drawing a few tiles: a
+    // small batch (the few calls between two that SDL draws, over a few
+    // tiles) is drawn on this thread.
+    work *= std::min<size_t>(planned_.size(), 4);
+    const int least = work < kThreadedWork ? int(bands_.size()) : bandRowsOf(bands_.size(), work);
     forEachRowBand(int(bands_.size()), [&](int b0, int b1) {
         for (int b = b0; b < b1; ++b)
             for (const Direct& d : planned_) draw(d, &bands_[size_t(b)]);
-    }, bandRowsOf(bands_.size(), work * std::min<size_t>(planned_.size(), 4)));
+    }, least);
     planned_.clear();
 }
 
@@ -571,9 +576,13 @@ void DrawList::replayOver(size_t first, size_t last, const std::vector<uint8_t>&
     // As replayWhole: the calls the list draws itself, planned, are drawn
     // over the threads when one it does not comes.
     Direct d;
+    SDL_Rect part;
     for (size_t i = first; i < last; ++i) {
         const Cmd& c = cmds_[i];
         if (c.bounds.w <= 0) continue;
+        if (c.exact &&
+            std::none_of(rects.begin(), rects.end(), [&](const SDL_Rect& rc) { return intersect(rc, c.bounds, part); }))
+            continue;
         if (c.exact && plan(c, d)) {
             planned_.push_back(d);
             continue;
@@ -589,7 +598,6 @@ void DrawList::replayOver(size_t first, size_t last, const std::vector<uint8_t>&
             runPass(c, rects, false);
             continue;
         }
-        SDL_Rect part;
         for (const SDL_Rect& rc : rects)
             if (intersect(rc, c.bounds, part)) run(c, &rc);
     }

@@ -207,6 +207,8 @@ private:
     std::vector<Direct> planned_;
     // Rows of the bands the planned calls are shared out by.
     static constexpr int kBandRows = 32;
+    // The least work (pixels times calls, up to four) shared out.
+    static constexpr size_t kThreadedWork = size_t(1) << 19;
     // The pixels under the frame's split, the last pass over a large part
     // of the output that works on the pixels under it (a fade, the light):
     // when only what lies over it changes, the tiles are put back from them

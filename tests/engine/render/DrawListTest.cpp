@@ -13,6 +13,7 @@
 #include "engine/core/Random.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/CopyKernels.h"
+#include "engine/render/PixelRows.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/Light2D.h"
 #include "engine/render/LineRenderer.h"
@@ -144,8 +145,8 @@ std::string firstDifference(const SDL_Surface* a, const SDL_Surface* b) {
 // colours are); given `direct`, the list draws the copies it can itself.
 class ListStage {
 public:
-    explicit ListStage(bool direct = false) {
-        surface.reset(SDL_CreateRGBSurfaceWithFormat(0, 256, 192, 32, SDL_PIXELFORMAT_ARGB8888));
+    explicit ListStage(bool direct = false, int w = 256, int h = 192) {
+        surface.reset(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
         sdl = SDL_CreateSoftwareRenderer(surface.get());
         list = std::make_unique<DrawList>(sdl);
         if (direct) list->setPixels(surface.get());
@@ -280,6 +281,39 @@ TEST(PartialRedraw, ListCallsDrawTheSamePixelsAsAtOnce) {
         if (!part.list->lastWhole()) ++partial;
     }
     EXPECT_GT(partial, 60);
+}
+
+// On an output large enough, the copies and fills the list draws itself are
+// shared out over the pixel threads, band by band, between the calls SDL
+// draws: the frames are still SDL's own, drawn whole and in part.
+TEST(PartialRedraw, CallsSharedOutOverThreadsDrawTheSamePixels) {
+    const int before = pixelThreads();
+    setPixelThreads(8);
+    const int w = 1024, h = 576;
+    ListStage part(true, w, h), whole(false, w, h);
+    std::mt19937 g(29);
+    const auto spread = [&](Call c) {
+        // Over the whole output, from the middle of its own picture.
+        c.dst.x = c.dst.x * 4;
+        c.dst.y = c.dst.y * 3;
+        c.clip = {c.clip.x * 4, c.clip.y * 3, c.clip.w * 4, c.clip.h * 3};
+        return c;
+    };
+    std::vector<Call> calls;
+    for (int i = 0; i < 120; ++i) calls.push_back(spread(randomCall(g)));
+    for (int f = 0; f < 24; ++f) {
+        for (int k = 0; k < 3; ++k) calls[g() % calls.size()] = spread(randomCall(g));
+        for (ListStage* s : {&part, &whole}) {
+            s->list->begin(w, h, s == &part);
+            SDL_SetRenderDrawColor(s->sdl, 30, 20, 10, 255);
+            SDL_RenderSetClipRect(s->sdl, nullptr);
+            s->list->clear();
+            for (const Call& c : calls) play(c, *s);
+            s->list->finish();
+        }
+        ASSERT_EQ(firstDifference(part.surface.get(), whole.surface.get()), "") << "frame " << f;
+    }
+    setPixelThreads(before);
 }
 
 // A screen fade is a fill blended over every pixel: the list's own fill
