@@ -4,14 +4,7 @@
 
 #include "engine/render/PixelVectors.h"
 
-// Not under the thread sanitizer, which cannot run the resolver that picks
-// a build when the program starts.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__) && \
-    !defined(__SANITIZE_THREAD__)
-#define VELMOR_COPY_KERNEL __attribute__((target_clones("avx2", "default")))
-#else
-#define VELMOR_COPY_KERNEL
-#endif
+#define VELMOR_COPY_KERNEL VELMOR_KERNEL_CLONES
 
 namespace eng::pixels {
 

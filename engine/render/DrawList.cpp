@@ -375,15 +375,6 @@ void DrawList::draw(const Direct& d, const SDL_Rect* area) const {
     }
 }
 
-bool DrawList::drawDirect(const Cmd& c, const SDL_Rect* clip) {
-    Direct d;
-    if (!plan(c, d)) return false;
-    // Whatever SDL still holds goes to the pixels first.
-    SDL_RenderFlush(sdl_);
-    draw(d, clip);
-    return true;
-}
-
 void DrawList::drawPlanned(const std::vector<SDL_Rect>& rects) {
     if (planned_.empty()) return;
     // The calls planned, band by band of the rectangles over the pixel
@@ -424,7 +415,6 @@ int DrawList::run(const Cmd& c, const SDL_Rect* area) {
         if (c.kind != Kind::Clear && c.hasClip && !intersect(clip, c.clip, clip)) return 0;
     }
     const SDL_Rect* within = area ? &clip : c.hasClip ? &c.clip : nullptr;
-    if ((c.kind == Kind::Copy || c.kind == Kind::Fill) && drawDirect(c, area ? &clip : nullptr)) return 0;
     SDL_RenderSetClipRect(sdl_, within);
     if (c.texture) {
         SDL_SetTextureBlendMode(c.texture, c.blend);
@@ -580,12 +570,14 @@ void DrawList::replayOver(size_t first, size_t last, const std::vector<uint8_t>&
     for (size_t i = first; i < last; ++i) {
         const Cmd& c = cmds_[i];
         if (c.bounds.w <= 0) continue;
-        if (c.exact &&
-            std::none_of(rects.begin(), rects.end(), [&](const SDL_Rect& rc) { return intersect(rc, c.bounds, part); }))
-            continue;
-        if (c.exact && plan(c, d)) {
-            planned_.push_back(d);
-            continue;
+        if (c.exact) {
+            if (std::none_of(rects.begin(), rects.end(),
+                             [&](const SDL_Rect& rc) { return intersect(rc, c.bounds, part); }))
+                continue;
+            if (plan(c, d)) {
+                planned_.push_back(d);
+                continue;
+            }
         }
         drawPlanned(rects);
         if (!c.exact) {

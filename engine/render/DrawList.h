@@ -136,7 +136,8 @@ private:
     // straight to SDL.
     bool start(Cmd& c, Kind kind, SDL_Texture* texture);
     void push(Cmd& c);
-    // Draws one call, clipped to `area` (null: its own clip alone).
+    // Draws one call the list does not draw itself (see plan), clipped to
+    // `area` (null: its own clip alone).
     int run(const Cmd& c, const SDL_Rect* area);
     // A call the list draws itself on pixels_, as SDL would: a copy at its
     // own size, or a fill in the blend mode "blend".
@@ -157,8 +158,6 @@ private:
     // Draws `d` within `area` (null: all of it); safe on pixel threads, for
     // areas that do not overlap.
     void draw(const Direct& d, const SDL_Rect* area) const;
-    // plan and draw within `clip` at once.
-    bool drawDirect(const Cmd& c, const SDL_Rect* clip);
     // Draws the calls planned so far over `rects`, and forgets them.
     void drawPlanned(const std::vector<SDL_Rect>& rects);
     // Calls [from, to), each whole.

@@ -22,11 +22,6 @@ uint64_t bits(float f) {
     return u;
 }
 
-uint16_t factor(float light) {
-    const float f = light * LightMap::kOne + 0.5f;
-    return uint16_t(f <= 0 ? 0 : f >= LightMap::kMost ? LightMap::kMost : int(f));
-}
-
 bool overlap(const SDL_Rect& a, const SDL_Rect& b) {
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
@@ -83,9 +78,9 @@ void LightMap::build(const SDL_Rect& clip, Vec3 global, const std::vector<Spot>&
     clip_ = clip;
     const float m = Light2D::kMaxLight;
     const Vec3 g{std::min(global.x, m), std::min(global.y, m), std::min(global.z, m)};
-    globalF_[0] = factor(g.x);
-    globalF_[1] = factor(g.y);
-    globalF_[2] = factor(g.z);
+    globalF_[0] = uint16_t(pixels::lightFactor(g.x));
+    globalF_[1] = uint16_t(pixels::lightFactor(g.y));
+    globalF_[2] = uint16_t(pixels::lightFactor(g.z));
     spots_ = spots;
     reach_.clear();
     boxes_.clear();

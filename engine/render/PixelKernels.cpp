@@ -1,20 +1,10 @@
 #include "engine/render/PixelKernels.h"
 
-#include <algorithm>
-
 #include "engine/render/PixelVectors.h"
 
-// Not under the thread sanitizer, which cannot run the resolver that picks
-// a build when the program starts.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__) && \
-    !defined(__SANITIZE_THREAD__)
-#define VELMOR_PIXEL_KERNEL __attribute__((target_clones("avx2", "default")))
-#else
-#define VELMOR_PIXEL_KERNEL
-#endif
+#define VELMOR_PIXEL_KERNEL VELMOR_KERNEL_CLONES
 
 namespace eng::pixels {
-
 
 // out = a and b mixed by w (0..256), n pixels.
 VELMOR_PIXEL_KERNEL void lerpRows(const uint32_t* VELMOR_RESTRICT a, const uint32_t* VELMOR_RESTRICT b, uint32_t w,
@@ -95,7 +85,6 @@ VELMOR_PIXEL_KERNEL void lerpByMask(uint32_t* VELMOR_RESTRICT out, const uint32_
 }
 
 // Each channel times f (0..512, 256 keeps it), clamped at 255; alpha kept.
-// The factors come per pixel (fr, fg, fb) or, with `flat`, once for all.
 VELMOR_PIXEL_KERNEL void scaleFlat(const uint32_t* in, uint32_t* out, uint32_t fr, uint32_t fg, uint32_t fb, int n) {
     for (int x = 0; x < n; ++x) {
         const uint32_t v = in[x];
@@ -188,20 +177,12 @@ VELMOR_PIXEL_KERNEL void addLight(float* VELMOR_RESTRICT r, float* VELMOR_RESTRI
     }
 }
 
-namespace {
-[[gnu::always_inline]] inline uint32_t toFactor(float light) {
-    // Branch-free, so that the loop turns into vector code.
-    const float f = light * 256.0f + 0.5f;
-    return uint32_t(int(std::min(std::max(f, 0.0f), 512.0f)));
-}
-}  // namespace
-
 VELMOR_PIXEL_KERNEL void lightFactors(const float* VELMOR_RESTRICT r, const float* VELMOR_RESTRICT g,
                                       const float* VELMOR_RESTRICT b, float gr, float gg, float gb, float most,
                                       uint32_t* VELMOR_RESTRICT rb, uint32_t* VELMOR_RESTRICT ga, int n) {
     for (int i = 0; i < n; ++i) {
-        rb[i] = factorLanes(toFactor(std::min(gb + b[i], most)), toFactor(std::min(gr + r[i], most)));
-        ga[i] = factorLanes(toFactor(std::min(gg + g[i], most)), 256);
+        rb[i] = factorLanes(lightFactor(std::min(gb + b[i], most)), lightFactor(std::min(gr + r[i], most)));
+        ga[i] = factorLanes(lightFactor(std::min(gg + g[i], most)), 256);
     }
 }
 

@@ -7,6 +7,7 @@
 // program picks the one the machine runs when it starts. Two
 // channels of a pixel are worked a lane of 16 bits each: a sum of pixels
 // with weights adding up to 256 never carries into the next lane.
+#include <algorithm>
 #include <cstdint>
 
 #if defined(__GNUC__)
@@ -91,6 +92,12 @@ void aberrate(const uint32_t* VELMOR_RESTRICT r, const uint32_t* VELMOR_RESTRICT
 // as the channels they scale are: blue and red (b | r << 16), green and
 // alpha (g | 256 << 16, alpha kept).
 inline uint32_t factorLanes(uint32_t lo, uint32_t hi) { return lo | hi << 16; }
+// A light (1 keeps a channel) as a factor: x 256, rounded, within 0..512.
+// Without branches, so that the loops using it turn into vector code.
+inline uint32_t lightFactor(float light) {
+    const float f = light * 256.0f + 0.5f;
+    return uint32_t(int(std::min(std::max(f, 0.0f), 512.0f)));
+}
 
 // r/g/b += the shape f times the colour (cr, cg, cb), n texels.
 void addLight(float* VELMOR_RESTRICT r, float* VELMOR_RESTRICT g, float* VELMOR_RESTRICT b,

@@ -5,6 +5,16 @@
 
 #include "engine/render/PixelKernels.h"
 
+// Each kernel is built twice with GCC on x86-64, for the baseline and for
+// AVX2, and the program picks the one the machine runs when it starts. Not
+// under the thread sanitizer, which cannot run the resolver that picks.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__) && \
+    !defined(__SANITIZE_THREAD__)
+#define VELMOR_KERNEL_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define VELMOR_KERNEL_CLONES
+#endif
+
 namespace eng::pixels {
 
 // The kernels that mix by weights work eight pixels at a time in vectors of
